@@ -1,0 +1,25 @@
+# Helpers shared by the per-folder CMakeLists.
+
+# tesma_add_gtest(name SOURCES a.cpp ... LIBS lib ... [QT])
+# QT: the program gets the Qt test main (offscreen QApplication) instead of gtest_main.
+function(tesma_add_gtest name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE tesma_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tesma_test_support GTest::gtest GTest::gmock tesma_flags)
+  # Listing the tests at ctest time keeps sanitizer and display settings in one place (scripts/test).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# tesma_add_bench(name SOURCES a.cpp ... LIBS lib ...)
+function(tesma_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main tesma_flags)
+endfunction()
