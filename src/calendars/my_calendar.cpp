@@ -1,0 +1,81 @@
+#include "calendars/my_calendar.h"
+
+#include "common/ini.h"
+#include "common/shell.h"
+#include "common/text.h"
+#include "common/text_file.h"
+
+namespace tesma {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& MyCalendarExplanation() {
+  static const std::vector<std::string> lines = {
+      "*マイカレンダーは日間表示の時のみ動作します。",
+      "*マイカレンダーの書き方",
+      "*例　2005年3月19日結婚記念日の場合",
+      "*[2005]",
+      "*0319=結婚記念日",
+      "*※例では行頭に*(アスタリスク)を記述していますが、実際には記述は不要です。",
+      "*[2005]　や　0319=　などは半角で記述してください。",
+      "*また、同じ年に複数の同じ日付を記述しないようにしてください。",
+      "この説明文の次の行から入力してください(説明文は消去してもかまいません)",
+  };
+  return lines;
+}
+
+std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file) {
+  std::vector<MyCalenderType> common;
+  if (!std::filesystem::exists(file)) return common;
+  bool inCommon = false;
+  for (const std::string& line : ReadTextLines(file)) {
+    if (!inCommon) {
+      inCommon = line == "[共通]";
+      continue;
+    }
+    if (EqualsIgnoringCase(line, "[END]")) break;
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    int key = 0;
+    for (char c : std::string_view(line).substr(0, eq)) {
+      if (c >= '0' && c <= '9' && key < 100000) key = key * 10 + (c - '0');
+    }
+    common.push_back({key, line.substr(eq + 1)});
+  }
+  return common;
+}
+
+std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common,
+                            bool inTitle, std::int32_t day) {
+  if (!inTitle) return " ";
+  std::string digits = PadNumber(day, "0", 8);
+  std::string yearText = ReadSetting(file, digits.substr(0, 4), digits.substr(4, 4), "");
+  int monthDay = day % 10000;
+  std::string commonText;
+  for (const auto& entry : common) {
+    if (entry.key == monthDay) {
+      commonText = entry.text;
+      break;
+    }
+  }
+  return CutToBytes(yearText, 50) + " " + CutToBytes(commonText, 50);
+}
+
+void MyCalendarEdit(const std::filesystem::path& file, Shell& shell) {
+  if (!std::filesystem::exists(file)) WriteTextLines(file, MyCalendarExplanation());
+  shell.Open(file.string());
+}
+
+}  // namespace tesma
