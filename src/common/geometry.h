@@ -15,7 +15,8 @@ struct WindowRect {
 
 // Form.ini stores the top edge under "Left" and the left edge under "Top", and the height under "Heigth";
 // stored files rely on this, so it stays.
-std::string FormGeometryText(const std::filesystem::path& formIni, std::string_view windowKey, const WindowRect& current);
+std::string FormGeometryText(const std::filesystem::path& formIni, std::string_view windowKey,
+                             const WindowRect& current);
 void SaveFormGeometry(const std::filesystem::path& formIni, std::string_view windowKey, const WindowRect& rect,
                       bool maximised);
 // The comma list of a window's actual screen rectangle followed by ",0".
@@ -47,7 +48,7 @@ class GeometryKeeper {
 // file or the block is missing.
 std::string ColumnWidths(const std::filesystem::path& gridSizeDat, std::string_view blockKey,
                          std::string_view columnKeys, int zoomLevel);
-void SaveColumnWidths(const std::filesystem::path& gridSizeDat, std::string_view blockKey,
-                      std::string_view columnKeys, std::string_view widths, int zoomLevel);
+void SaveColumnWidths(const std::filesystem::path& gridSizeDat, std::string_view blockKey, std::string_view columnKeys,
+                      std::string_view widths, int zoomLevel);
 
 }  // namespace tesma

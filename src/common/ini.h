@@ -6,15 +6,24 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tesma {
 
 std::string ReadSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view defaultValue);
 // Replaces the key in place, else adds it at the end of its section, else adds the section at the end;
-// creates the file. Throws TesmaError(file + " に書き込めません") when the file cannot be written.
+// creates the file. Every other line stays as it was, byte for byte. Throws TesmaError(file +
+// " に書き込めません" + the reason in brackets) when the file cannot be written, when the value holds a
+// character Shift-JIS cannot hold or a line break, or when the names could not be read back; nothing is
+// written then. A value with blanks at its ends or enclosing quotes of its own is stored in quotes, so
+// ReadSetting gives it back unchanged.
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value);
+// Several keys of one section in one replacement of the file: (key, value) pairs.
+void WriteSettings(const std::filesystem::path& file, std::string_view section,
+                   const std::vector<std::pair<std::string, std::string>>& entries);
 
 // One key of a settings file with its default.
 struct SettingKey {
