@@ -57,8 +57,8 @@ std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file) {
   return common;
 }
 
-std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common,
-                            bool inTitle, std::int32_t day) {
+std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common, bool inTitle,
+                            std::int32_t day) {
   if (!inTitle) return " ";
   std::string digits = PadNumber(day, "0", 8);
   std::string yearText = ReadSetting(file, digits.substr(0, 4), digits.substr(4, 4), "");

@@ -25,8 +25,8 @@ std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file);
 
 // The title text of a day: year text + " " + common text, each cut to 50 bytes; a single blank when
 // the option is off.
-std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common,
-                            bool inTitle, std::int32_t day);
+std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common, bool inTitle,
+                            std::int32_t day);
 
 // Creates the file with its explanation when it is missing, then hands it to the desktop's handler.
 void MyCalendarEdit(const std::filesystem::path& file, Shell& shell);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "calendars/my_calendar.h"
-#include "common/sjis.h"
 #include "common/shell.h"
+#include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text_file.h"
 #include "test_support.h"
@@ -25,9 +25,7 @@ class MyCalendarTest : public ::testing::Test {
     WriteTextLines(file_, all);
     return file_;
   }
-  std::string Title(std::int32_t day, bool on = true) {
-    return MyCalendarTitle(file_, MyCalendarLoad(file_), on, day);
-  }
+  std::string Title(std::int32_t day, bool on = true) { return MyCalendarTitle(file_, MyCalendarLoad(file_), on, day); }
   test::TempFolder dir_;
   std::filesystem::path file_ = dir_ / kMyCalendarFile;
 };
@@ -38,22 +36,16 @@ TEST_F(MyCalendarTest, ExplanationAloneGivesASingleBlank) {
   EXPECT_TRUE(MyCalendarLoad(file_).empty());
 }
 
-TEST_F(MyCalendarTest, MissingFileGivesASingleBlank) {
-  EXPECT_EQ(Title(20050319), " ");
-}
+TEST_F(MyCalendarTest, MissingFileGivesASingleBlank) { EXPECT_EQ(Title(20050319), " "); }
 
 TEST_F(MyCalendarTest, YearAndCommonTextsMeetInTheTitle) {
-  Write({"[2005]", " 0319 = 結婚記念日 ", "0319=二度目は無視", "[共通]", "0101=元日", "0319=誕生日",
-         "ゴミ行", "[END]", "0102=ENDの後"});
+  Write({"[2005]", " 0319 = 結婚記念日 ", "0319=二度目は無視", "[共通]", "0101=元日", "0319=誕生日", "ゴミ行", "[END]",
+         "0102=ENDの後"});
   struct Case {
     std::int32_t day;
     const char* title;
   } cases[] = {
-      {20050319, "結婚記念日 誕生日"},
-      {20060319, " 誕生日"},
-      {20050101, " 元日"},
-      {20300101, " 元日"},
-      {20050102, " "},
+      {20050319, "結婚記念日 誕生日"}, {20060319, " 誕生日"}, {20050101, " 元日"}, {20300101, " 元日"}, {20050102, " "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.day);
