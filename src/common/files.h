@@ -15,17 +15,22 @@ class CopyProgress;
 // Comma list of the names in folder (sub-folders and files, not hidden ones, no "." and ".."), in the
 // order the file system lists them; empty when the folder is empty or missing.
 std::string FolderEntries(const std::filesystem::path& folder);
-// The same including hidden entries.
+// The same including hidden entries (and pipes, sockets and devices). Hidden means a name starting with ".".
 std::string AllEntries(const std::filesystem::path& folder);
 // The file's last-modified time. Throws TesmaError when the file is missing.
 Clock::TimePoint FileDate(const std::filesystem::path& file);
-// Writes text as CP932, each line ending in CR LF, replacing the file atomically.
+// Writes text (lines ending in LF, CR LF or CR) as CP932, each line ending in CR LF, replacing the file
+// atomically. Throws TesmaError, leaving the old file whole, when a character has no CP932 code.
 void SaveText(const std::filesystem::path& file, const std::string& text);
-// Copies a file or a folder tree (into target when target is an existing folder, else as target).
-// Returns 0 on success, else an errno value. progress may be nullptr.
+// Copies a file or a folder tree (into target when target is an existing folder, else as target; the
+// folder that holds the copy must exist). Existing files are replaced, each only by a complete copy;
+// existing folders are merged into. Symbolic links are copied as links, never followed. A copy onto
+// the source itself or into the source's own tree is refused (EINVAL). progress (may be nullptr) gets
+// one Step per file; a false answer stops the copy (ECANCELED). Returns 0 or an errno value.
 int ShellCopy(const std::filesystem::path& source, const std::filesystem::path& target,
               CopyProgress* progress = nullptr);
-// Deletes a file or a folder tree without asking. Returns 0 on success, else an errno value.
+// Deletes a file or a folder tree without asking; a link is removed, never what it points to. A path
+// whose last name is empty, "." or ".." is refused (EINVAL). Returns 0 or an errno value.
 int ShellDelete(const std::filesystem::path& path, CopyProgress* progress = nullptr);
 
 // The name of the running system as the program's rules know it, from its version numbers.

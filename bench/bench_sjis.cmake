@@ -1,0 +1,1 @@
+set(BENCH_LIBS_sjis tesma_common)
