@@ -63,7 +63,12 @@ std::string ValueOf(std::string_view line) {
 std::string StoredValue(std::string_view value) {
   bool blankEnd = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
   bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-  if (blankEnd || quoted) return "\"" + std::string(value) + "\"";
+  if (blankEnd || quoted) {
+    std::string stored = "\"";
+    stored += value;
+    stored += '"';
+    return stored;
+  }
   return std::string(value);
 }
 
@@ -149,7 +154,10 @@ void WriteSettings(const std::filesystem::path& file, std::string_view section,
     if (HasLineBreak(value)) WriteFailure(file, "改行を含む値は書き込めません");
   }
   // Everything new is encoded before anything is written: a character Shift-JIS cannot hold stops here.
-  const std::string header = EncodeLine(file, "[" + std::string(section) + "]");
+  std::string headerText = "[";
+  headerText += section;
+  headerText += ']';
+  const std::string header = EncodeLine(file, headerText);
   std::vector<std::string> values;
   for (const auto& [key, value] : entries) values.push_back(EncodeLine(file, StoredValue(value)));
 

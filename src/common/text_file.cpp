@@ -50,7 +50,10 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& file) {
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
   const std::string failed = file.string() + " に書き込めません";
   std::filesystem::path dir = file.parent_path();
-  std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir) / ("." + file.filename().string() + ".XXXXXX");
+  std::string tempName = ".";
+  tempName += file.filename().string();
+  tempName += ".XXXXXX";
+  std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir) / tempName;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
