@@ -14,19 +14,25 @@ namespace tesma {
 
 class Speech {
  public:
-  // second may be nullptr (no second reader configured).
+  // second may be nullptr (no second reader configured); a null primary stays silent.
   Speech(std::unique_ptr<SpeechOutput> primary, std::unique_ptr<SpeechOutput> second);
   ~Speech();
+  Speech(const Speech&) = delete;
+  Speech& operator=(const Speech&) = delete;
 
-  // Once at start-up, before the first announcement.
+  // Once at start-up, before the first announcement: whether the second reader is there and running
+  // is decided here for the whole run.
   void VoiceInit();
+  // Both paths (the second only while active).
   void VoiceSpeak(const std::string& text);
   void VoiceStop();
+  // The second path alone; nothing while it is not active.
   void SecondReaderSpeak(const std::string& text);
   void SecondReaderSpeakChar(const std::string& text);
+  // A pause that fails switches the second path off for the rest of the run.
   void SecondReaderPause();
   void ListSpeak(const std::string& text);
-  bool SecondReaderActive() const;
+  bool SecondReaderActive() const { return secondLoaded_ && secondStatus_; }
 
  private:
   std::unique_ptr<SpeechOutput> primary_;
@@ -35,7 +41,19 @@ class Speech {
   bool secondStatus_ = false;
 };
 
-// The paths chosen by Haset.ini [音声設定] (出力 = speechd | log | なし, ログ, 副読み上げ).
+// Haset.ini [音声設定].
+struct SpeechSettings {
+  enum class Output { Speechd, Log, None };
+  Output output = Output::Speechd;
+  // With Output::Log; a relative name lies beside Haset.ini. Empty: nothing is written.
+  std::filesystem::path logFile;
+  bool secondReader = true;
+};
+
+// 出力: "speechd" (also any value not known), "log", "なし"; 副読み上げ: anything but "しない" is on.
+SpeechSettings ReadSpeechSettings(const std::filesystem::path& hasetIni);
+// The paths the settings name; VoiceInit is still to be called.
+std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings);
 std::unique_ptr<Speech> MakeSpeech(const std::filesystem::path& hasetIni);
 
 }  // namespace tesma
