@@ -1,0 +1,168 @@
+#pragma once
+
+// The data set database: the two connections, the table layouts, creation and migration, the shared
+// statement helpers, field definitions, choice lists, the startup password, checks and repair, and the
+// data set operations that need no window. One DataModule lives for the whole run.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/choice_lists.h"
+#include "store/definitions.h"
+#include "store/engine.h"
+
+namespace tesma {
+
+class Clock;
+class Dialogs;
+class Paths;
+
+inline constexpr int kProgramVersion = 1062;
+inline constexpr char kYoteiTable[] = "YoteiTable";
+inline constexpr char kSelectTable[] = "SelectTable";
+
+// The engine forms of the two layouts: AUTOINC is INTEGER PRIMARY KEY AUTOINCREMENT (ids never
+// reused), Memo is TEXT, BOOLEAN holds 0/1, CHARACTER(n) texts are cut to n CP932 bytes on every write.
+extern const char* const kCreateYoteiTable;
+extern const char* const kCreateTimelineIndex;
+extern const char* const kCreateSelectTable;
+
+// The wider SelectTable column that holds the password digest; SelectStr of the password row then holds
+// kPasswordMarker, so every reader still sees that a password is set.
+inline constexpr char kPasswordDigestColumn[] = "PasswordDigest";
+inline constexpr char kPasswordMarker[] = "$argon2id$";
+
+// Argon2id work factors of the stored password digest.
+struct PasswordCost {
+  unsigned long long opsLimit;
+  std::size_t memLimit;
+  static PasswordCost Interactive();
+  // The smallest factors libsodium accepts; for tests under sanitizers only.
+  static PasswordCost Minimum();
+};
+
+// The ORDER BY list for sort keys ("timeline,time1", "koumoku2 DESC"): YoteiTable columns only, text
+// columns in CP932 order. Throws TesmaError naming a key that is no column.
+std::string OrderByOf(std::string_view sortKeys);
+
+// Why a name cannot be a data set's folder name; empty when it can.
+std::string DataSetNameProblem(std::string_view name);
+
+enum class NewDataSetResult { Created, EmptyName, InvalidName, Exists, Declined };
+
+// The settings of a data set's Ver.ini that the main window applies after a switch.
+struct DataSetSettings {
+  int yearStartMonth = 1;
+  std::string sortKeys;
+};
+
+class DataModule {
+ public:
+  DataModule(const Paths& paths, Dialogs& dialogs, const Clock& clock,
+             PasswordCost passwordCost = PasswordCost::Interactive());
+  DataModule(const DataModule&) = delete;
+  DataModule& operator=(const DataModule&) = delete;
+
+  const Paths& GetPaths() const { return paths_; }
+  Connection& M1db() { return m1db_; }
+  Connection& M2db() { return m2db_; }
+  // The table cursors on m1db and m2db.
+  TableCursor& Table() { return table1_; }
+  TableCursor& Table2() { return table2_; }
+
+  const std::string& CurrentDataName() const { return currentDataName_; }
+  void SetCurrentDataName(std::string name) { currentDataName_ = std::move(name); }
+  // ProgramFolder/dat/CurrentDataName.
+  std::filesystem::path DataFolder() const;
+
+  // ---- database ----
+  // Makes the engine's private folder and points m1db at the current data set.
+  void OpenDataSetDatabase();
+  void CreateTablesIfMissing();
+  void MigrateDataSet();
+  // Throws TesmaError (the table is missing, or the engine refuses).
+  void AddColumnIfMissing(std::string_view table, std::string_view column, std::string_view typeText);
+  // Reports an engine error (message box and errorLog.txt) and returns false; the caller goes on.
+  bool ExecuteStatement(std::string_view sql, const Params& params = {});
+  // The number of rows of a row-returning statement; 0 after a reported error.
+  int CountRows(std::string_view selectText, const Params& params = {});
+  // The highest value of column among the rows of selectText; 0 when there is none.
+  std::int64_t MaxValueOf(std::string_view selectText, std::string_view column, const Params& params = {});
+  std::string ReadMemo(std::int64_t idNo);
+  void WriteMemo(std::int64_t idNo, const std::string& text);
+  // "データ <name> がエラーです。" + CR LF + message in a box, and an "エラー" entry in errorLog.txt.
+  void ReportDatabaseError(const std::string& engineMessage);
+  void AppendErrorLog(std::string_view label, std::string_view message);
+
+  // ---- field definitions ----
+  bool LoadDefinitions();
+  const DefinitionTable& Definitions() const { return definitions_; }
+  std::string DisplayNameOf(std::string_view fieldName) const;
+  // The title of choice list n: the display name of field "select" + n.
+  std::string ChoiceListTitle(int n) const;
+
+  // ---- choice lists ----
+  void LoadChoiceLists();
+  const ChoiceLists& Choices() const { return choices_; }
+  std::string ChoiceText(int listNumber, std::int64_t id) const { return choices_.ChoiceText(listNumber, id); }
+
+  // ---- startup password ----
+  // Points m1db at that data set and reads its password row; returns whether a password is set.
+  bool LoadStartupPassword(const std::string& dataName);
+  bool StartupPasswordSet() const { return !passwordText_.empty(); }
+  // Whether typed (blanks at its ends dropped) is the loaded data set's password. Keeps no copy.
+  bool PasswordMatches(std::string_view typed) const;
+  // Writes the current data set's password row: the digest of text (blanks at its ends dropped), or no
+  // password for an empty text.
+  void StorePassword(std::string_view text);
+  // The in-memory password only; the stored row stays.
+  void ForgetStartupPassword();
+
+  // ---- checks and repair ----
+  // Checks both tables of folder/name; logs "ベリファイ" and returns false on a failure. Leaves m1db
+  // pointed at that folder and the table cursor open on its SelectTable.
+  bool CheckDataSet(const std::filesystem::path& folder, const std::string& name);
+  // Rebuilds both tables of the current data set and shows "データを修復しました。". Throws TesmaError.
+  void RepairDataSet();
+
+  // ---- data sets ----
+  std::vector<std::string> DataSetList() const;
+  // The checks and steps of the new data set window's OK: messages through Dialogs, the folder with its
+  // kihon.dat, and m1db pointed at it with CurrentDataName set when the result is Created.
+  NewDataSetResult CreateDataSet(const std::string& name, bool carryOverDefinitions);
+  // What the main window does to the store after a data set was made from its menu: tables, the year
+  // base month 1, definitions, choice lists, no password, the name remembered in Haset.ini.
+  void SettleNewDataSet();
+  // Switch step 3: checks the chosen data set. On failure shows "このデータは破損していますので変更ができ
+  // ません。", points m1db back at the current data set and returns false.
+  bool CheckSwitchTarget(const std::string& name);
+  // Switch step 5: the user gave up at the password prompt.
+  void CancelSwitch();
+  // Switch step 6: makes name current and brings its database, definitions and lists in.
+  DataSetSettings SwitchDataSet(const std::string& name);
+  DataSetSettings ReadDataSetSettings() const;
+  // The folder "データフォルダを開く" opens.
+  std::filesystem::path DataFolderToOpen() const;
+
+ private:
+  const Paths& paths_;
+  Dialogs& dialogs_;
+  const Clock& clock_;
+  PasswordCost passwordCost_;
+  Connection m1db_;
+  Connection m2db_;
+  TableCursor table1_;
+  TableCursor table2_;
+  std::string currentDataName_;
+  DefinitionTable definitions_;
+  ChoiceLists choices_;
+  // SelectStr of the password row (a plain password of an earlier release, or the marker) and the digest.
+  std::string passwordText_;
+  std::string passwordDigest_;
+};
+
+}  // namespace tesma

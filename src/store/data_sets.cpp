@@ -1,0 +1,116 @@
+// Data sets: the list under dat, making one, and the steps of switching between them.
+
+#include <cstring>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/sjis.h"
+#include "common/tesma_error.h"
+#include "common/text.h"
+#include "store/data_module.h"
+
+namespace tesma {
+
+std::string DataSetNameProblem(std::string_view name) {
+  if (name.empty()) return "データ名を入力してください";
+  // Path separators, what other file systems refuse (data sets travel in backups), and the comma that
+  // separates the names in the program's lists.
+  static const std::string_view refused = "/\\:*?\"<>|,";
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "データ名に制御文字は使えません";
+    if (refused.find(c) != std::string_view::npos) return "データ名に「" + std::string(1, c) + "」は使えません";
+  }
+  if (name == "." || name == "..") return "データ名に「" + std::string(name) + "」は使えません";
+  // A name starting with "." would be hidden from the data set list.
+  if (name.front() == '.') return "データ名の先頭に「.」は使えません";
+  std::string bad = FirstUnmappableChar(name);
+  if (!bad.empty()) return "データ名に「" + bad + "」は使えません";
+  if (name.back() == ' ' || name.back() == '.') return "データ名の末尾に空白や「.」は使えません";
+  return {};
+}
+
+std::vector<std::string> DataModule::DataSetList() const {
+  std::string entries = FolderEntries(paths_.DataRoot());
+  std::vector<std::string> names;
+  for (int n = 1; n <= FieldCount(entries); ++n) names.push_back(FieldOf(entries, n));
+  return names;
+}
+
+NewDataSetResult DataModule::CreateDataSet(const std::string& name, bool carryOverDefinitions) {
+  if (name.empty()) {
+    dialogs_.Message("データ名を入力してください");
+    return NewDataSetResult::EmptyName;
+  }
+  if (std::string problem = DataSetNameProblem(name); !problem.empty()) {
+    dialogs_.Message(problem);
+    return NewDataSetResult::InvalidName;
+  }
+  std::filesystem::path folder = paths_.DataFolder(name);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) {
+    dialogs_.Message("同じデータ名がありますので変更してください");
+    return NewDataSetResult::Exists;
+  }
+  if (!dialogs_.YesNo("新規にデータを作成しますか")) return NewDataSetResult::Declined;
+  std::filesystem::create_directories(paths_.DataRoot(), ec);
+  if (!ec) std::filesystem::create_directory(folder, ec);
+  if (ec) throw TesmaError(folder.string() + " を作成できません (" + ec.message() + ")");
+  std::filesystem::path source = carryOverDefinitions && !currentDataName_.empty()
+                                     ? DefinitionFileOf(DataFolder(), paths_.ProgramFolder())
+                                     : paths_.File(kDefinitionFileName);
+  if (std::filesystem::exists(source, ec)) {
+    if (int error = ShellCopy(source, folder / kDefinitionFileName); error != 0) {
+      // The new data set then reads the default definitions beside the program.
+      dialogs_.Message(source.string() + " をコピーできません (" + std::strerror(error) + ")");
+    }
+  }
+  m1db_.PointAt(folder);
+  currentDataName_ = name;
+  return NewDataSetResult::Created;
+}
+
+void DataModule::SettleNewDataSet() {
+  CreateTablesIfMissing();
+  WriteSetting(VerIniOf(DataFolder()), ver::kYearStartMonth, "1");
+  LoadDefinitions();
+  LoadChoiceLists();
+  ForgetStartupPassword();
+  WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
+}
+
+bool DataModule::CheckSwitchTarget(const std::string& name) {
+  if (CheckDataSet(paths_.DataRoot(), name)) return true;
+  dialogs_.Message("このデータは破損していますので変更ができません。");
+  m1db_.PointAt(DataFolder());
+  return false;
+}
+
+void DataModule::CancelSwitch() {
+  m1db_.PointAt(DataFolder());
+  LoadStartupPassword(currentDataName_);
+}
+
+DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
+  currentDataName_ = name;
+  m1db_.PointAt(DataFolder());
+  WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
+  CreateTablesIfMissing();
+  MigrateDataSet();
+  LoadDefinitions();
+  LoadChoiceLists();
+  return ReadDataSetSettings();
+}
+
+DataSetSettings DataModule::ReadDataSetSettings() const {
+  std::filesystem::path verIni = VerIniOf(DataFolder());
+  DataSetSettings settings;
+  settings.yearStartMonth = ToInt(ReadSetting(verIni, ver::kYearStartMonth));
+  settings.sortKeys = ReadSetting(verIni, ver::kSortKeys);
+  return settings;
+}
+
+std::filesystem::path DataModule::DataFolderToOpen() const { return paths_.UserDataFolderLocation(); }
+
+}  // namespace tesma

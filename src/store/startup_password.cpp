@@ -1,0 +1,92 @@
+// The startup password row of SelectTable (selectSyu 0, id 0). The password is kept as an Argon2id
+// digest in a column of its own; SelectStr holds a marker so that "a password is set" reads the same
+// for every reader. A row of an earlier release holds the password itself and still opens.
+
+#include <sodium.h>
+
+#include "common/paths.h"
+#include "common/tesma_error.h"
+#include "common/text.h"
+#include "store/data_module.h"
+
+namespace tesma {
+namespace {
+
+// A copy of a secret that is wiped when it goes.
+class SecretText {
+ public:
+  explicit SecretText(std::string_view text) : text_(Trim(text)) {}
+  ~SecretText() { sodium_memzero(text_.data(), text_.size()); }
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+bool DataModule::LoadStartupPassword(const std::string& dataName) {
+  m1db_.PointAt(paths_.DataFolder(dataName));
+  Rows rows = m1db_.Select("SELECT * FROM SelectTable WHERE selectSyu=0 AND id=0");
+  passwordText_.clear();
+  passwordDigest_.clear();
+  if (!rows.Eof()) {
+    passwordText_ = VariantText(rows.Field("SelectStr"), "");
+    if (rows.HasField(kPasswordDigestColumn)) passwordDigest_ = VariantText(rows.Field(kPasswordDigestColumn), "");
+  }
+  return StartupPasswordSet();
+}
+
+bool DataModule::PasswordMatches(std::string_view typed) const {
+  if (!StartupPasswordSet()) return false;
+  SecretText candidate(typed);
+  if (!passwordDigest_.empty()) {
+    return crypto_pwhash_str_verify(passwordDigest_.c_str(), candidate.Text().data(), candidate.Text().size()) == 0;
+  }
+  // A plain row of an earlier release: letter case and character width count.
+  return candidate.Text() == Trim(passwordText_);
+}
+
+void DataModule::StorePassword(std::string_view text) {
+  std::string digest;
+  {
+    SecretText password(text);
+    if (!password.Text().empty()) {
+      char out[crypto_pwhash_STRBYTES];
+      if (crypto_pwhash_str_alg(out, password.Text().data(), password.Text().size(), passwordCost_.opsLimit,
+                                passwordCost_.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        throw TesmaError("パスワードを保存できません (メモリが足りません)");
+      }
+      digest = out;
+    }
+  }
+  // The digest column comes before the first digest is written.
+  AddColumnIfMissing(kSelectTable, kPasswordDigestColumn, "TEXT");
+  struct Closer {
+    TableCursor& cursor;
+    ~Closer() { cursor.Close(); }
+  } closer{table1_};
+  table1_.Open(kSelectTable);
+  if (table1_.Locate({{"selectSyu", Value(0)}, {"id", Value(0)}})) {
+    table1_.Edit();
+  } else {
+    table1_.Append();
+  }
+  table1_.SetField("id", Value(0));
+  table1_.SetField("selectSyu", Value(0));
+  table1_.SetField("SelectStr", digest.empty() ? Value("") : Value(kPasswordMarker));
+  table1_.SetField(kPasswordDigestColumn, digest.empty() ? Value() : Value(digest));
+  table1_.SetField("SortNo", Value(0));
+  table1_.Post();
+  passwordText_ = digest.empty() ? "" : kPasswordMarker;
+  passwordDigest_ = digest;
+}
+
+void DataModule::ForgetStartupPassword() {
+  passwordText_.clear();
+  passwordDigest_.clear();
+}
+
+}  // namespace tesma
