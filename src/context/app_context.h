@@ -1,0 +1,72 @@
+#pragma once
+
+// What main() makes once and hands to every window: the services, the store and the state the whole
+// program shares. Tests build their own with fakes (recording speech, scripted dialogs, a fixed clock,
+// a temporary program folder).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendars/my_calendar.h"
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/paths.h"
+#include "common/shell.h"
+#include "main/view_logic.h"
+#include "speech/speech.h"
+#include "speech/window_context.h"
+#include "store/data_module.h"
+
+namespace tesma {
+
+// The program-wide state of a run.
+struct Session {
+  // The current date as yyyymmdd, taken once at start.
+  std::int32_t today = 0;
+  // Set while the main window is free for input; gates the page keys.
+  bool mainKeysActive = false;
+  // Clear until the start-up sequence has finished; nothing in the grid is read before.
+  bool readingEnabled = false;
+  bool simpleReading = true;
+  bool myCalendarInTitle = true;
+  bool firstStartMessage = false;
+  bool autoBackupOn = false;
+  // The export folder with its trailing separator and "TESMA2TEXT/".
+  std::string exportFolder;
+  std::vector<MyCalenderType> myCalendar;
+  // InputData: the entry that travels between an opener and the window it opens. The prompt window
+  // uses its idNo as a confirmation flag, the choice window as a position.
+  ItiranType inputData;
+};
+
+struct AppContext {
+  Paths& paths;
+  const Clock& clock;
+  Speech& speech;
+  Dialogs& dialogs;
+  Shell& shell;
+  DataModule& store;
+  SharedWindowState shared;
+  Session session;
+
+  AppContext(Paths& p, const Clock& c, Speech& s, Dialogs& d, Shell& sh, DataModule& st)
+      : paths(p), clock(c), speech(s), dialogs(d), shell(sh), store(st) {}
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  // What a window's conventions helper needs.
+  WindowContext Window() {
+    WindowContext w;
+    w.speech = &speech;
+    w.dialogs = &dialogs;
+    w.shared = &shared;
+    w.formIni = paths.FormIni();
+    w.gridSizeDat = paths.GridSizeDat();
+    return w;
+  }
+  std::string& OpenMode() { return shared.modal.openMode; }
+  std::string& ReturnText() { return shared.modal.returnText; }
+};
+
+}  // namespace tesma
