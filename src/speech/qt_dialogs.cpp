@@ -1,0 +1,210 @@
+#include "speech/qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "speech/deferred_speech.h"
+#include "speech/speech.h"
+
+namespace tesma {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Shown over every window and given the focus, as a message box on Windows is.
+void BringToFront(QWidget& window) {
+  window.raise();
+  window.activateWindow();
+}
+
+struct ButtonSpec {
+  const char* caption;
+  int key;  // a letter that presses it, or 0
+};
+
+class SpeakingMessageBox final : public QMessageBox {
+ public:
+  SpeakingMessageBox(Speech& speech, const std::string& title, const std::string& text,
+                     const std::vector<ButtonSpec>& buttons, std::size_t escapeIndex)
+      : QMessageBox(QApplication::activeWindow()),
+        announcer_(speech, this),
+        prefix_(Q(title) + QLatin1Char(' ') + Q(text)) {
+    setWindowTitle(Q(title));
+    setText(Q(text));
+    // A text of the user's (a data set name, an entry) must never be taken for markup.
+    setTextFormat(Qt::PlainText);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    for (const ButtonSpec& spec : buttons) {
+      // One role for all keeps the buttons in this order whatever layout the desktop prefers.
+      QPushButton* button = addButton(QString::fromUtf8(spec.caption), QMessageBox::ActionRole);
+      button->installEventFilter(this);
+      buttons_.push_back(button);
+      keys_.push_back(spec.key);
+    }
+    setDefaultButton(buttons_.front());
+    setEscapeButton(buttons_[escapeIndex]);
+    installEventFilter(this);
+  }
+
+  // Index of the button that closed the box; the escape button when it was closed otherwise.
+  std::size_t Ask(std::size_t escapeIndex) {
+    exec();
+    auto it = std::find(buttons_.begin(), buttons_.end(), clickedButton());
+    return it == buttons_.end() ? escapeIndex : static_cast<std::size_t>(it - buttons_.begin());
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    BringToFront(*this);
+    announcer_.SetPrefix(prefix_);
+    announcer_.SpeakLater(Reading(defaultButton()));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) announcer_.SpeakLater(Reading(button));
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+          if (keys_[i] != 0 && key->key() == keys_[i]) {
+            buttons_[i]->click();
+            return true;
+          }
+        }
+      }
+    }
+    return QMessageBox::eventFilter(watched, event);
+  }
+
+ private:
+  static QString Reading(const QAbstractButton* button) {
+    return button == nullptr ? QString() : Q(ButtonReading(button->text().toStdString()));
+  }
+
+  DeferredAnnouncer announcer_;
+  QString prefix_;
+  std::vector<QPushButton*> buttons_;
+  std::vector<int> keys_;
+};
+
+std::size_t AskBox(Speech& speech, const std::string& title, const std::string& text,
+                   const std::vector<ButtonSpec>& buttons, std::size_t escapeIndex) {
+  SpeakingMessageBox box(speech, title, text, buttons, escapeIndex);
+  return box.Ask(escapeIndex);
+}
+
+// Qt's own chooser everywhere, so the title, the start folder and the filter are the same on every
+// desktop; it says its title when it opens.
+class SpeakingFileDialog final : public QFileDialog {
+ public:
+  SpeakingFileDialog(Speech& speech, const QString& title, const QString& folder)
+      : QFileDialog(QApplication::activeWindow(), title, folder), announcer_(speech, this) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    BringToFront(*this);
+    announcer_.SpeakLater(windowTitle());
+  }
+
+ private:
+  DeferredAnnouncer announcer_;
+};
+
+class CopyProgressWindow final : public CopyProgress {
+ public:
+  CopyProgressWindow(Speech& speech, const std::string& title) : dialog_(QApplication::activeWindow()) {
+    dialog_.setWindowTitle(Q(title));
+    dialog_.setLabelText(Q(title));
+    dialog_.setCancelButtonText(QString::fromUtf8(QtDialogs::kCancel));
+    dialog_.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog_.setWindowModality(Qt::ApplicationModal);
+    dialog_.setAutoClose(false);
+    dialog_.setAutoReset(false);
+    dialog_.setMinimumDuration(0);
+    dialog_.setRange(0, 0);
+    dialog_.show();
+    BringToFront(dialog_);
+    speech.VoiceStop();
+    speech.VoiceSpeak(title);
+    QCoreApplication::processEvents();
+  }
+
+  bool Step(const std::string& currentItem, std::uint64_t done, std::uint64_t total) override {
+    // QProgressDialog counts in int; large totals are shown in thousandths.
+    constexpr std::uint64_t kMax = std::numeric_limits<int>::max();
+    std::uint64_t scale = total > kMax ? 1000 : total;
+    std::uint64_t value = total > kMax ? done * 1000 / total : done;
+    dialog_.setMaximum(static_cast<int>(std::max<std::uint64_t>(scale, 1)));
+    dialog_.setValue(static_cast<int>(std::min(value, scale)));
+    dialog_.setLabelText(Q(currentItem));
+    QCoreApplication::processEvents();
+    return !dialog_.wasCanceled();
+  }
+
+ private:
+  QProgressDialog dialog_;
+};
+
+}  // namespace
+
+std::string ButtonReading(const std::string& caption) { return caption + " ボタン"; }
+
+void QtDialogs::Message(const std::string& text, const std::string& title) {
+  AskBox(speech_, title, text, {{kOk, 0}}, 0);
+}
+
+bool QtDialogs::YesNo(const std::string& text, const std::string& title) {
+  return AskBox(speech_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}}, 1) == 0;
+}
+
+Dialogs::Answer QtDialogs::YesNoCancel(const std::string& text, const std::string& title) {
+  switch (AskBox(speech_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}, {kCancel, 0}}, 2)) {
+    case 0:
+      return Answer::Yes;
+    case 1:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+bool QtDialogs::ChooseFolder(std::string& path) {
+  SpeakingFileDialog dialog(speech_, QString::fromUtf8(kFolderTitle), Q(path));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+  return true;
+}
+
+std::string QtDialogs::ChooseFile(const std::string& title, const std::string& startFolder, const std::string& filter) {
+  SpeakingFileDialog dialog(speech_, Q(title), Q(startFolder));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!filter.empty()) dialog.setNameFilters(Q(filter).split(QStringLiteral(";;")));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+}
+
+std::unique_ptr<CopyProgress> QtDialogs::ShowCopyProgress(const std::string& title) {
+  return std::make_unique<CopyProgressWindow>(speech_, title);
+}
+
+}  // namespace tesma

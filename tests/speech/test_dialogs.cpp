@@ -1,0 +1,292 @@
+// The message boxes, choosers and the progress window, driven offscreen with keys as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "speech/qt_dialogs.h"
+#include "speech/recording_output.h"
+#include "test_support.h"
+
+namespace tesma {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Long enough for the 50 ms announcement timer to have fired.
+constexpr int kAnnounced = 120;
+
+Lines Said(const std::string& text) { return {"STOP", "PAUSE", "PRIMARY\t" + text, "SECOND\t" + text}; }
+
+void Press(Qt::Key key) {
+  QWidget* target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeModalWidget();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, key);
+}
+
+// Runs open, which shows a modal window, and drive once the window is up. A window that never comes
+// up fails the test; one that drive leaves open is closed so the test cannot hang.
+template <class Window, class Open>
+auto WhileShown(Open open, const std::function<void(Window&)>& drive) {
+  bool driven = false;
+  int tries = 0;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+    if (window == nullptr) {
+      if (++tries > 200) poll.stop();
+      return;
+    }
+    poll.stop();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    drive(*window);
+    driven = true;
+    if (QApplication::activeModalWidget() == window) {
+      ADD_FAILURE() << "the window stayed open";
+      window->reject();
+    }
+  });
+  poll.start();
+  auto result = open();
+  EXPECT_TRUE(driven) << "no such window came up";
+  return result;
+}
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window_.show(); }
+
+  QMainWindow window_;
+  RecordingSpeech speech_ = MakeRecordingSpeech(true);
+  QtDialogs dialogs_{*speech_.speech};
+};
+
+QStringList Captions(const QMessageBox& box) {
+  QStringList captions;
+  for (auto* button : box.findChildren<QPushButton*>()) captions << button->text();
+  return captions;
+}
+
+TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndButton) {
+  bool yes = WhileShown<QMessageBox>(
+      [&] { return dialogs_.YesNo("分類設定を更新しますか"); },
+      [&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("確認"));
+        EXPECT_EQ(box.text(), QStringLiteral("分類設定を更新しますか"));
+        EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(Captions(box), (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ")}));
+        ASSERT_NE(box.defaultButton(), nullptr);
+        EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("はい"));
+        EXPECT_EQ(QApplication::focusWidget(), box.defaultButton());
+        QTest::qWait(kAnnounced);
+        EXPECT_EQ(speech_.recorder->Take(), Said("確認 分類設定を更新しますか はい ボタン"));
+        Press(Qt::Key_Tab);
+        QTest::qWait(kAnnounced);
+        EXPECT_EQ(speech_.recorder->Take(), Said("いいえ ボタン"));
+        Press(Qt::Key_Tab);
+        QTest::qWait(kAnnounced);
+        EXPECT_EQ(speech_.recorder->Take(), Said("はい ボタン"));
+        Press(Qt::Key_Return);
+      });
+  EXPECT_TRUE(yes);
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<Qt::Key> keys;
+  Dialogs::Answer yesNo;        // what YesNo answers (as Yes or No)
+  Dialogs::Answer yesNoCancel;  // what YesNoCancel answers
+};
+
+TEST_F(MessageBoxTest, KeysAnswerAsOnWindows) {
+  using A = Dialogs::Answer;
+  const KeyCase cases[] = {
+      {"Enter", {Qt::Key_Return}, A::Yes, A::Yes},
+      {"keypad Enter", {Qt::Key_Enter}, A::Yes, A::Yes},
+      {"Y", {Qt::Key_Y}, A::Yes, A::Yes},
+      {"N", {Qt::Key_N}, A::No, A::No},
+      {"Escape", {Qt::Key_Escape}, A::No, A::Cancel},
+      {"Tab Enter", {Qt::Key_Tab, Qt::Key_Return}, A::No, A::No},
+      {"Tab Space", {Qt::Key_Tab, Qt::Key_Space}, A::No, A::No},
+      {"Tab Tab Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, A::Yes, A::Cancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drive = [&](QMessageBox&) {
+      for (Qt::Key key : c.keys) Press(key);
+    };
+    bool yes = WhileShown<QMessageBox>([&] { return dialogs_.YesNo("削除しますか"); }, drive);
+    EXPECT_EQ(yes, c.yesNo == A::Yes);
+    EXPECT_EQ(WhileShown<QMessageBox>([&] { return dialogs_.YesNoCancel("保存しますか", "終了確認"); }, drive),
+              c.yesNoCancel);
+  }
+}
+
+TEST_F(MessageBoxTest, YesNoCancelShowsItsTitleAndThreeButtonsInWindowsOrder) {
+  WhileShown<QMessageBox>([&] { return dialogs_.YesNoCancel("変更を保存しますか", "破棄確認"); },
+                          [&](QMessageBox& box) {
+                            EXPECT_EQ(box.windowTitle(), QStringLiteral("破棄確認"));
+                            EXPECT_EQ(Captions(box), (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                                                                  QStringLiteral("キャンセル")}));
+                            QTest::qWait(kAnnounced);
+                            EXPECT_EQ(speech_.recorder->Take(), Said("破棄確認 変更を保存しますか はい ボタン"));
+                            Press(Qt::Key_Escape);
+                          });
+}
+
+TEST_F(MessageBoxTest, MessageSpeaksItsTextAndClosesWithEnterOrEscape) {
+  const std::string text = "データ 仕事 がエラーです。\r\n<b>no such table</b>";
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    WhileShown<QMessageBox>(
+        [&] {
+          dialogs_.Message(text);
+          return 0;
+        },
+        [&](QMessageBox& box) {
+          // A text of the user's is shown as it is, never as markup.
+          EXPECT_EQ(box.textFormat(), Qt::PlainText);
+          EXPECT_EQ(Captions(box), QStringList{QStringLiteral("OK")});
+          QTest::qWait(kAnnounced);
+          EXPECT_EQ(speech_.recorder->Take(), Said("確認 データ 仕事 がエラーです。\\n<b>no such table</b> OK ボタン"));
+          // Y and N are no answers to a message.
+          Press(Qt::Key_Y);
+          EXPECT_EQ(QApplication::activeModalWidget(), &box);
+          Press(key);
+        });
+  }
+}
+
+TEST_F(MessageBoxTest, WithoutSecondReaderTheBoxStillSpeaksOnThePrimaryPath) {
+  RecordingSpeech quiet = MakeRecordingSpeech(false);
+  QtDialogs dialogs(*quiet.speech);
+  WhileShown<QMessageBox>(
+      [&] { return dialogs.YesNo("削除しますか"); },
+      [&](QMessageBox&) {
+        QTest::qWait(kAnnounced);
+        EXPECT_EQ(quiet.recorder->Take(), (Lines{"STOP", "PRIMARY\t確認 削除しますか はい ボタン"}));
+        Press(Qt::Key_N);
+      });
+}
+
+class ChooserTest : public MessageBoxTest {
+ protected:
+  test::TempFolder folder_;
+};
+
+TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
+  std::filesystem::create_directory(folder_ / "バックアップ");
+  test::WriteBytes(folder_ / "file.txt", "x");
+  std::string path = folder_.Path().string();
+  bool chosen =
+      WhileShown<QFileDialog>([&] { return dialogs_.ChooseFolder(path); },
+                              [&](QFileDialog& dialog) {
+                                EXPECT_EQ(dialog.windowTitle(), QStringLiteral("フォルダを選択してください。"));
+                                EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
+                                EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+                                EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
+                                QTest::qWait(kAnnounced);
+                                EXPECT_EQ(speech_.recorder->Take(), Said("フォルダを選択してください。"));
+                                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                ASSERT_NE(name, nullptr);
+                                name->setText(QStringLiteral("バックアップ"));
+                                QTest::keyClick(name, Qt::Key_Return);
+                              });
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(path, (folder_ / "バックアップ").string());
+}
+
+TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {
+  std::string path = folder_.Path().string();
+  bool chosen = WhileShown<QFileDialog>([&] { return dialogs_.ChooseFolder(path); },
+                                        [&](QFileDialog&) { Press(Qt::Key_Escape); });
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(path, folder_.Path().string());
+}
+
+TEST_F(ChooserTest, FileChooserUsesTheCallersTitleFolderAndFilter) {
+  test::WriteBytes(folder_ / "予定.csv", "a");
+  test::WriteBytes(folder_ / "メモ.txt", "b");
+  std::string file = WhileShown<QFileDialog>(
+      [&] { return dialogs_.ChooseFile("取り込むファイル", folder_.Path().string(), "CSV (*.csv);;すべて (*)"); },
+      [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("取り込むファイル"));
+        EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{QStringLiteral("CSV (*.csv)"), QStringLiteral("すべて (*)")}));
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("予定.csv"));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  EXPECT_EQ(file, (folder_ / "予定.csv").string());
+  EXPECT_EQ(
+      WhileShown<QFileDialog>([&] { return dialogs_.ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+                              [&](QFileDialog&) { Press(Qt::Key_Escape); }),
+      "");
+}
+
+QProgressDialog* ShownProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p != nullptr && p->isVisible()) return p;
+  }
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p != nullptr && p->isVisible()) return p;
+  }
+  return nullptr;
+}
+
+TEST_F(ChooserTest, CopyProgressSaysOnceWhatItDoesAndStopsWhenCancelled) {
+  auto progress = dialogs_.ShowCopyProgress("バックアップ中");
+  QProgressDialog* dialog = ShownProgress();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("バックアップ中"));
+  EXPECT_EQ(speech_.recorder->Take(), Said("バックアップ中"));
+  EXPECT_TRUE(progress->Step("dat/仕事/YoteiTable.dat", 1, 4));
+  EXPECT_EQ(dialog->labelText(), QStringLiteral("dat/仕事/YoteiTable.dat"));
+  EXPECT_EQ(dialog->value(), 1);
+  EXPECT_EQ(dialog->maximum(), 4);
+  EXPECT_TRUE(speech_.recorder->Lines().empty());
+
+  auto* cancel = dialog->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_FALSE(progress->Step("dat/仕事/SelectTable.dat", 2, 4));
+  progress.reset();
+  EXPECT_EQ(ShownProgress(), nullptr);
+}
+
+TEST_F(ChooserTest, CancellingTheProgressWindowStopsARealCopy) {
+  std::filesystem::create_directories(folder_ / "dat" / "仕事");
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) test::WriteBytes(folder_ / "dat" / "仕事" / name, "x");
+  std::filesystem::create_directory(folder_ / "copy");
+
+  auto progress = dialogs_.ShowCopyProgress("コピー中");
+  // The click lands while the copy lets the window handle its events.
+  QTimer::singleShot(0, [] {
+    if (QProgressDialog* dialog = ShownProgress()) dialog->cancel();
+  });
+  EXPECT_EQ(ShellCopy(folder_ / "dat", folder_ / "copy", progress.get()), ECANCELED);
+
+  auto whole = dialogs_.ShowCopyProgress("コピー中");
+  EXPECT_EQ(ShellCopy(folder_ / "dat", folder_ / "copy", whole.get()), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "copy" / "dat" / "仕事" / "c.dat"));
+}
+
+}  // namespace
+}  // namespace tesma
