@@ -1,0 +1,52 @@
+#pragma once
+
+// The colour schemes and zoom levels shared by every window: the text and background colours of each
+// scheme, the font size of each zoom level and the grid row height that follows from it.
+
+#include <QColor>
+#include <string>
+
+class QFont;
+class QTableView;
+class QWidget;
+
+namespace tesma {
+
+// The display preferences as the program holds them while it runs (ColorScheme 1..8, ZoomLevel 1..8).
+struct DisplayState {
+  int colorScheme = 2;
+  int zoomLevel = 1;
+};
+
+inline constexpr int kColorSchemeCount = 8;
+inline constexpr int kZoomLevelCount = 8;
+
+// A hand-edited value outside 1..8 gives the default scheme (2) or the standard size (level 1), so
+// that a window always opens readable.
+int ValidColorScheme(int colorScheme);
+int ValidZoomLevel(int zoomLevel);
+
+// ForeColor and BackColor of a scheme.
+QColor ForeColor(int colorScheme);
+QColor BackColor(int colorScheme);
+// The menu caption of a scheme ("白黒" .. "青黄反転").
+std::string ColorSchemeCaption(int colorScheme);
+
+// FontSize in points of a zoom level.
+int FontSize(int zoomLevel);
+// RowHeight: the grid font's height in pixels × 1.5 at levels 1 and 2, × 1.3 from level 3, truncated.
+int RowHeight(int zoomLevel, int fontPixelHeight);
+int RowHeight(int zoomLevel, const QFont& gridFont);
+// The menu caption of a zoom level ("(&0) 標準" .. "(&7) 拡大7").
+std::string ZoomCaption(int zoomLevel);
+// What is said when the zoom changes: "通常画面 " at level 1, "拡大" + (level − 1) + " " otherwise.
+std::string ZoomSpokenText(int zoomLevel);
+
+// The scheme's colours on one control (text and background; a label paints its own background).
+void ApplyColors(QWidget* control, int colorScheme);
+// FontSize of the zoom level on one control.
+void ApplyFontSize(QWidget* control, int zoomLevel);
+// FontSize on the grid and its header, and RowHeight on every row.
+void ApplyGridSize(QTableView* grid, int zoomLevel);
+
+}  // namespace tesma
