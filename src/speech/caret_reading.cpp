@@ -102,8 +102,6 @@ void MemoRead(Speech& speech, const SharedWindowState& state, const QTextCursor&
 
 }  // namespace
 
-std::string CheckStateText(bool checked) { return checked ? "ﾁｪｯｸ " : "ﾁｪｯｸ ﾅｼ "; }
-
 void EditCaretSpeak(Speech& speech, const SharedWindowState& state, const QLineEdit& field, int key) {
   if (!speech.SecondReaderActive() || state.imeComposing) return;
   try {

@@ -15,9 +15,6 @@ namespace tesma {
 class Speech;
 struct SharedWindowState;
 
-// CheckStateText: "ﾁｪｯｸ " or "ﾁｪｯｸ ﾅｼ ".
-std::string CheckStateText(bool checked);
-
 // key is the Qt key code of the released key. Nothing is read unless the second path is active and
 // no composition is open; an error inside is swallowed.
 void EditCaretSpeak(Speech& speech, const SharedWindowState& state, const QLineEdit& field, int key);

@@ -50,6 +50,8 @@ bool IsTextControl(const QWidget* widget) {
 
 }  // namespace
 
+std::string CheckStateText(bool checked) { return checked ? "ﾁｪｯｸ " : "ﾁｪｯｸ ﾅｼ "; }
+
 std::string CaptionName(const std::string& caption) {
   std::string name;
   for (std::size_t i = 0; i < caption.size(); ++i) {
@@ -299,6 +301,12 @@ bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
         return false;
       case QEvent::Close:
         return watched == window_ && CloseRequested(static_cast<QCloseEvent*>(event));
+      case QEvent::ChildPolished:
+        // Controls made later, such as a grid's cell editor.
+        if (shown_) {
+          if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) Adopt(child);
+        }
+        return false;
       case QEvent::MouseButtonRelease:
         for (ColumnStore& store : columnStores_) {
           if (watched == store.grid->horizontalHeader()->viewport() && store.resized) {
@@ -347,21 +355,10 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
     return true;
   }
   if (guarded && modifiers == Qt::ControlModifier) {
-    switch (code) {
-      case Qt::Key_A:
-        SpeakLater("全て選択");
-        break;
-      case Qt::Key_C:
-        SpeakLater("コピー");
-        break;
-      case Qt::Key_X:
-        SpeakLater("切り取り");
-        break;
-      case Qt::Key_V:
-        SpeakLater("貼り付け");
-        break;
-      default:
-        break;
+    static const std::pair<int, const char*> kEditWords[] = {
+        {Qt::Key_A, "全て選択"}, {Qt::Key_C, "コピー"}, {Qt::Key_V, "貼り付け"}, {Qt::Key_X, "切り取り"}};
+    for (const auto& [editKey, word] : kEditWords) {
+      if (code == editKey) SpeakLater(word);
     }
   }
   if (guarded && paste) return guard_.Filter(owner, key);
@@ -451,19 +448,23 @@ void WindowConventions::FirstShow() {
   shown_ = true;
   for (QWidget* widget : window_->findChildren<QWidget*>()) {
     ApplyDisplay(widget);
-    // Controls the window did not add still get the key hook and take only CP932 text.
-    if (Owner(widget) != widget) continue;
-    Watch(widget);
-    if (IsTextControl(widget) && guarded_.insert(widget).second) {
-      guard_.Attach(widget, false);
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) guarded_.insert(combo->lineEdit());
-    }
+    Adopt(widget);
   }
   if (geometry_) RestoreGeometry();
   for (ColumnStore& store : columnStores_) RestoreColumnWidths(store);
   // Resizes caused by opening are not the user's.
   QMetaObject::invokeMethod(
       this, [this] { opened_ = true; }, Qt::QueuedConnection);
+}
+
+void WindowConventions::Adopt(QWidget* widget) {
+  if (Owner(widget) != widget) return;
+  Watch(widget);
+  if (IsTextControl(widget) && guarded_.insert(widget).second) {
+    guard_.Attach(widget, false);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) guarded_.insert(combo->lineEdit());
+    connect(widget, &QObject::destroyed, this, [this](QObject* gone) { guarded_.erase(gone); });
+  }
 }
 
 void WindowConventions::ApplyDisplay(QWidget* control) const {

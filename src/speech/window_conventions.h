@@ -41,6 +41,9 @@ namespace tesma {
 
 class GeometryKeeper;
 
+// CheckStateText: "ﾁｪｯｸ " or "ﾁｪｯｸ ﾅｼ ".
+std::string CheckStateText(bool checked);
+
 // A caption as a name: "件名(&T)" gives "件名", "&Save" gives "Save", "&&" stands for "&".
 std::string CaptionName(const std::string& caption);
 
@@ -150,6 +153,8 @@ class WindowConventions : public QObject {
   void KeyRelease(QWidget* control, QKeyEvent* key);
   bool CloseRequested(QCloseEvent* event);
   void FirstShow();
+  // A control the window did not add: the key hook and CP932-only entry still apply.
+  void Adopt(QWidget* widget);
   void FocusAnnouncement(QWidget* control);
   void RestoreGeometry();
   void RecordGeometry();

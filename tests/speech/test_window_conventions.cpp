@@ -211,22 +211,23 @@ TEST_F(ConventionsTest, ListReadingOnKeyRelease) {
 TEST_F(ConventionsTest, ShiftArrowsReadWhatTheSelectionGainedAndShiftAloneReadsItAll) {
   Open();
   QLineEdit* edit = window_->Subject();
-  // Each click releases Shift after the arrow, which reads the whole selection.
-  PutText(edit, "予定表です", 1);
-  QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t定", "SECOND\t定"}));
-  QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t表", "SECOND\t定表"}));
-  QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);  // shrinks from the right: the new last one
-  EXPECT_EQ(Second(), (Lines{"SECOND\t定", "SECOND\t定"}));
-
-  PutText(edit, "予定表です", 3);
-  QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t表", "SECOND\t表"}));
-  QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t定", "SECOND\t定表"}));
-  QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);  // shrinks from the left: the new first one
-  EXPECT_EQ(Second(), (Lines{"SECOND\t表", "SECOND\t表"}));
+  // Each click releases Shift after the arrow, which then reads the whole selection.
+  struct Step {
+    int caret;  // where the caret is put first (no selection); -1: where the last step left it
+    Qt::Key key;
+    Lines said;
+  } steps[] = {
+      {1, Qt::Key_Right, {"SECOND\t定", "SECOND\t定"}},  {-1, Qt::Key_Right, {"SECOND\t表", "SECOND\t定表"}},
+      {-1, Qt::Key_Left, {"SECOND\t定", "SECOND\t定"}},  // shrinks from the right: the new last one
+      {3, Qt::Key_Left, {"SECOND\t表", "SECOND\t表"}},   {-1, Qt::Key_Left, {"SECOND\t定", "SECOND\t定表"}},
+      {-1, Qt::Key_Right, {"SECOND\t表", "SECOND\t表"}},  // shrinks from the left: the new first one
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.caret) + " " + std::to_string(step.key));
+    if (step.caret >= 0) PutText(edit, "予定表です", step.caret);
+    QTest::keyClick(edit, step.key, Qt::ShiftModifier);
+    EXPECT_EQ(Second(), step.said);
+  }
   QTest::keyClick(edit, Qt::Key_Shift);
   EXPECT_EQ(Second(), (Lines{"SECOND\t表"}));
 }
@@ -429,6 +430,17 @@ TEST_F(ConventionsTest, EveryKindOfTextControlIsGuarded) {
   EXPECT_EQ(plain->text(), Q("東京都"));
   Settle();
   EXPECT_EQ(speech_.recorder->Lines().back(), std::string("SECOND\t") + kRefusedCharText);
+}
+
+TEST_F(ConventionsTest, AControlMadeAfterOpeningIsGuardedToo) {
+  Open();
+  auto* late = new QLineEdit(window_.get());  // as a grid makes its cell editor
+  late->show();
+  late->setFocus();
+  Said();
+  Commit(late, Q("札幌😀"));
+  EXPECT_EQ(late->text(), Q("札幌"));
+  EXPECT_EQ(Primary(), Lines{kRefusedCharText});
 }
 
 TEST_F(ConventionsTest, GridReadsEdgesRowsAndCells) {
