@@ -23,9 +23,10 @@ const char* const kCreateYoteiTable =
     "\"koumoku9\" CHARACTER(250),\"koumoku10\" CHARACTER(250),\"URL\" CHARACTER(250),\"select1\" SMALLINT,"
     "\"select2\" SMALLINT,\"select3\" SMALLINT,\"Memo\" TEXT,\"DelChk\" BOOLEAN,\"keyid\" INTEGER,"
     "\"TyusyutuChk\" BOOLEAN)";
-// The view query is a range scan on the date.
+// The view query is a range scan on the date; with the start time beside it, the usual order
+// (timeline,time1) comes straight from the index without a sort.
 const char* const kCreateTimelineIndex =
-    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\")";
+    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\")";
 const char* const kCreateSelectTable =
     "CREATE TABLE IF NOT EXISTS \"SelectTable\" (\"idNo\" INTEGER PRIMARY KEY AUTOINCREMENT,\"id\" SMALLINT,"
     "\"selectSyu\" SMALLINT,\"SortNo\" SMALLINT,\"SelectStr\" CHARACTER(30),\"key\" CHARACTER(1),"

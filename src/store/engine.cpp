@@ -20,6 +20,9 @@ constexpr int kLockRetries = 15;
 constexpr int kLockWaitMs = 100;
 constexpr std::size_t kStatementCacheSize = 64;
 constexpr int kMaxAttachedTables = 9;  // SQLite's limit of 10 attached files, less one spare
+// Page cache per table file, in KiB: a year view of a large data set reads pages spread over the whole
+// file, and a refresh should find them in memory.
+constexpr int kCacheKib = 32768;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -117,23 +120,6 @@ void SyncPath(const std::filesystem::path& path) {
   ::close(fd);
 }
 
-Value ColumnValue(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-      return Value(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(stmt, i);
-      int n = sqlite3_column_bytes(stmt, i);
-      return Value(std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)));
-    }
-    default:
-      return Value();
-  }
-}
-
 // A word or quoted identifier of a statement, for routing CREATE statements to their files.
 struct Token {
   std::string text;
@@ -202,11 +188,31 @@ int Rows::ColumnIndex(std::string_view name) const {
   return -1;
 }
 
-const Value& Rows::Field(std::string_view name) const {
+Value Rows::Field(std::string_view name) const {
   int column = ColumnIndex(name);
   if (column < 0) throw TesmaError("フィールド " + std::string(name) + " がありません");
   if (Eof()) throw TesmaError("現在の行がありません");
   return At(current_, column);
+}
+
+Value Rows::At(int row, int column) const {
+  const Cell& c = CellAt(row, column);
+  switch (c.type) {
+    case kInteger:
+      return Value(c.integer);
+    case kReal:
+      return Value(c.real);
+    case kText:
+      return Value(texts_.substr(c.text.offset, c.text.length));
+    default:
+      return Value();
+  }
+}
+
+std::string_view Rows::TextAt(int row, int column) const {
+  const Cell& c = CellAt(row, column);
+  if (c.type != kText) return {};
+  return std::string_view(texts_).substr(c.text.offset, c.text.length);
 }
 
 // ---- Connection ----
@@ -251,7 +257,9 @@ void Connection::Open() {
   std::error_code ec;
   std::filesystem::create_directories(mainFile_.parent_path(), ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(mainFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Each connection is used by one thread only, so SQLite's per-call locking is not needed.
+  int rc = sqlite3_open_v2(mainFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
@@ -303,6 +311,7 @@ void Connection::Attach(const std::string& table, bool mayCreate) {
   Bind(attach, file);
   RunPrepared(attach);
   attached_[Lower(table)] = {table, schema};
+  RunPrepared(Prepare("PRAGMA " + Quote(schema) + ".cache_size=-" + std::to_string(kCacheKib), false));
   // The file's own state is read lazily; a damaged file reports itself when it is used.
   try {
     Rows mode = ReadRows(Prepare("PRAGMA " + Quote(schema) + ".journal_mode", false));
@@ -388,7 +397,10 @@ sqlite3_stmt* Connection::Prepare(std::string_view sql, bool cache) {
   return it->second.get();
 }
 
-void Connection::ClearStatementCache() { cache_.clear(); }
+void Connection::ClearStatementCache() {
+  lastSize_.clear();
+  cache_.clear();
+}
 
 void Connection::Fail(std::string_view context) {
   std::string message = db_ ? sqlite3_errmsg(db_) : "database is not open";
@@ -439,9 +451,39 @@ Rows Connection::ReadRows(sqlite3_stmt* stmt) {
   Rows rows;
   int columns = sqlite3_column_count(stmt);
   for (int i = 0; i < columns; ++i) rows.names_.emplace_back(sqlite3_column_name(stmt, i));
+  auto hint = lastSize_.find(stmt);
+  if (hint != lastSize_.end()) {
+    rows.cells_.reserve(hint->second.cells);
+    rows.texts_.reserve(hint->second.textBytes);
+  }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int i = 0; i < columns; ++i) rows.values_.push_back(ColumnValue(stmt, i));
+    for (int i = 0; i < columns; ++i) {
+      Rows::Cell cell{};
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+          cell.type = Rows::kInteger;
+          cell.integer = sqlite3_column_int64(stmt, i);
+          break;
+        case SQLITE_FLOAT:
+          cell.type = Rows::kReal;
+          cell.real = sqlite3_column_double(stmt, i);
+          break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+          auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, i));
+          cell.type = Rows::kText;
+          cell.text.offset = static_cast<std::uint32_t>(rows.texts_.size());
+          cell.text.length = n;
+          rows.texts_.append(p ? p : "", n);
+          break;
+        }
+        default:
+          cell.type = Rows::kNull;
+      }
+      rows.cells_.push_back(cell);
+    }
     ++rows.rows_;
   }
   if (rc != SQLITE_DONE) {
@@ -452,6 +494,7 @@ Rows Connection::ReadRows(sqlite3_stmt* stmt) {
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  if (rows.cells_.size() > 4096) lastSize_[stmt] = {rows.cells_.size(), rows.texts_.size()};
   return rows;
 }
 
@@ -604,7 +647,8 @@ void Connection::Verify(std::string_view table) {
   }
   std::string problems;
   for (int r = 0; r < result.RowCount(); ++r) {
-    const auto& v = result.At(r, 0).v;
+    const Value cell = result.At(r, 0);
+    const auto& v = cell.v;
     std::string line = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
     if (result.RowCount() == 1 && line == "ok") return;
     problems += (problems.empty() ? "" : "\n") + line;
@@ -618,7 +662,7 @@ namespace {
 class FileHandle {
  public:
   FileHandle(const std::filesystem::path& file, int flags) {
-    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close_v2(db_);
@@ -824,7 +868,10 @@ bool TableCursor::HasField(std::string_view name) const { return open_ && Column
 namespace {
 std::string SelectListOf(const std::vector<ColumnInfo>& columns) {
   std::string list = "rowid";
-  for (const auto& c : columns) list += "," + Quote(c.name);
+  for (const auto& c : columns) {
+    list += ',';
+    list += Quote(c.name);
+  }
   return list;
 }
 }  // namespace

@@ -26,7 +26,8 @@ using Params = std::vector<Value>;
 // an index: a file whose schema names it cannot be written or checked by tools that lack it.
 inline constexpr char kCp932Collation[] = "CP932";
 
-// A row-returning statement's whole result, read at once.
+// A row-returning statement's whole result, read at once. Cells are kept compact (texts in one buffer)
+// and become Values when they are read.
 class Rows {
  public:
   int RowCount() const { return rows_; }
@@ -43,15 +44,32 @@ class Rows {
   bool Eof() const { return current_ >= rows_; }
   int RecNo() const { return current_; }
   // The field of the current row. Throws TesmaError for an unknown name or past the end.
-  const Value& Field(std::string_view name) const;
-  const Value& At(int row, int column) const {
-    return values_[static_cast<std::size_t>(row) * names_.size() + static_cast<std::size_t>(column)];
-  }
+  Value Field(std::string_view name) const;
+  Value At(int row, int column) const;
+  bool IsNullAt(int row, int column) const { return CellAt(row, column).type == kNull; }
+  // A text cell without a copy; empty for any other cell.
+  std::string_view TextAt(int row, int column) const;
 
  private:
   friend class Connection;
+  enum : std::uint8_t { kNull, kInteger, kReal, kText };
+  struct Cell {
+    union {
+      std::int64_t integer;
+      double real;
+      struct {
+        std::uint32_t offset;
+        std::uint32_t length;
+      } text;
+    };
+    std::uint8_t type;
+  };
+  const Cell& CellAt(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row) * names_.size() + static_cast<std::size_t>(column)];
+  }
   std::vector<std::string> names_;
-  std::vector<Value> values_;
+  std::vector<Cell> cells_;
+  std::string texts_;
   int rows_ = 0;
   int current_ = 0;
 };
@@ -135,6 +153,10 @@ class Connection {
   void Bind(sqlite3_stmt* stmt, const Params& params);
   int RunPrepared(sqlite3_stmt* stmt);
   Rows ReadRows(sqlite3_stmt* stmt);
+  struct ResultSize {
+    std::size_t cells = 0;
+    std::size_t textBytes = 0;
+  };
   std::string RouteDefinition(std::string_view sql, std::string* createdTable);
   void AfterSchemaChange(std::string_view sql);
 
@@ -145,6 +167,9 @@ class Connection {
   // lower-case table name -> (stored name, schema)
   std::map<std::string, std::pair<std::string, std::string>> attached_;
   std::map<std::string, Statement, std::less<>> cache_;
+  // The size of each cached statement's last result: a view refresh repeats its query, and sizing the
+  // buffers once spares their growth.
+  std::map<sqlite3_stmt*, ResultSize> lastSize_;
   std::vector<TableCursor*> cursors_;
   int transactionDepth_ = 0;
 };
