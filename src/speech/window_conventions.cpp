@@ -50,6 +50,16 @@ bool IsTextControl(const QWidget* widget) {
 
 }  // namespace
 
+bool RunGuarded(Dialogs& dialogs, const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& error) {
+    dialogs.Message(error.what());
+  }
+  return false;
+}
+
 std::string CheckStateText(bool checked) { return checked ? "ﾁｪｯｸ " : "ﾁｪｯｸ ﾅｼ "; }
 
 std::string CaptionName(const std::string& caption) {
@@ -135,7 +145,7 @@ void WindowConventions::AddCombo(QComboBox* combo, const std::string& caption, c
 void WindowConventions::AddCheck(QCheckBox* box, const std::string& caption, const std::string& phrase) {
   std::string shown = caption.empty() ? box->text().toStdString() : caption;
   Add(box, Kind::Check, shown, phrase.empty() ? CaptionName(shown) + "の　切り替え " : phrase);
-  connect(box, &QAbstractButton::clicked, this, [this, box] { SpeakLater(FocusText(box)); });
+  connect(box, &QAbstractButton::clicked, this, [this, box] { Guarded([&] { SpeakLater(FocusText(box)); }); });
 }
 
 void WindowConventions::AddButton(QAbstractButton* button, const std::string& caption, const std::string& phrase) {
@@ -259,69 +269,70 @@ void WindowConventions::FocusOnOpen(QWidget* control) {
 // ---- events ----
 
 bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
-  try {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // A key a control left unhandled travels on to its parents; it was seen already.
-        QWidget* focus = QApplication::focusWidget();
-        if (!widget || (focus && focus != widget && widget->isAncestorOf(focus))) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress) return KeyPress(widget, key);
-        KeyRelease(widget, key);
-        return false;
-      }
-      case QEvent::InputMethod: {
-        QWidget* owner = Owner(watched);
-        if (guarded_.count(owner) && guard_.Filter(owner, event)) return true;
-        if (Voice().SecondReaderActive()) {
-          Shared().imeComposing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-        }
-        return false;
-      }
-      case QEvent::FocusIn: {
-        Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
-        if (reason == Qt::ActiveWindowFocusReason && !announceOnActivation_) return false;
-        if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched));
-        return false;
-      }
-      case QEvent::Show:
-        if (watched == window_ && !shown_) FirstShow();
-        return false;
-      case QEvent::WindowActivate:
-        if (watched == window_ && !activated_) {
-          activated_ = true;
-          if (focusOnOpen_) Voice().VoiceStop();
-        }
-        return false;
-      case QEvent::Resize:
-        if (watched == window_ && opened_ && geometry_) RecordGeometry();
-        return false;
-      case QEvent::Close:
-        return watched == window_ && CloseRequested(static_cast<QCloseEvent*>(event));
-      case QEvent::ChildPolished:
-        // Controls made later, such as a grid's cell editor.
-        if (shown_) {
-          if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) Adopt(child);
-        }
-        return false;
-      case QEvent::MouseButtonRelease:
-        for (ColumnStore& store : columnStores_) {
-          if (watched == store.grid->horizontalHeader()->viewport() && store.resized) {
-            store.resized = false;
-            RecordColumnWidths(store);
-          }
-        }
-        return false;
-      default:
-        return false;
+  bool taken = false;
+  Guarded([&] { taken = Filter(watched, event); });
+  return taken;
+}
+
+bool WindowConventions::Filter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      // A key a control left unhandled travels on to its parents; it was seen already.
+      QWidget* focus = QApplication::focusWidget();
+      if (!widget || (focus && focus != widget && widget->isAncestorOf(focus))) return false;
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (event->type() == QEvent::KeyPress) return KeyPress(widget, key);
+      KeyRelease(widget, key);
+      return false;
     }
-  } catch (const std::exception& error) {
-    ShowError(error);
+    case QEvent::InputMethod: {
+      QWidget* owner = Owner(watched);
+      if (guarded_.count(owner) && guard_.Filter(owner, event)) return true;
+      if (Voice().SecondReaderActive()) {
+        Shared().imeComposing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+      }
+      return false;
+    }
+    case QEvent::FocusIn: {
+      Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
+      if (reason == Qt::ActiveWindowFocusReason && !announceOnActivation_) return false;
+      if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched));
+      return false;
+    }
+    case QEvent::Show:
+      if (watched == window_ && !shown_) FirstShow();
+      return false;
+    case QEvent::WindowActivate:
+      if (watched == window_ && !activated_) {
+        activated_ = true;
+        if (focusOnOpen_) Voice().VoiceStop();
+      }
+      return false;
+    case QEvent::Resize:
+      if (watched == window_ && opened_ && geometry_) RecordGeometry();
+      return false;
+    case QEvent::Close:
+      return watched == window_ && CloseRequested(static_cast<QCloseEvent*>(event));
+    case QEvent::ChildPolished:
+      // Controls made later, such as a grid's cell editor.
+      if (shown_) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) Adopt(child);
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      for (ColumnStore& store : columnStores_) {
+        if (watched == store.grid->horizontalHeader()->viewport() && store.resized) {
+          store.resized = false;
+          RecordColumnWidths(store);
+        }
+      }
+      return false;
+    default:
+      return false;
   }
-  return false;
 }
 
 bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
@@ -369,7 +380,9 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
       QMetaObject::invokeMethod(
           this,
           [this, grid, move = *move] {
-            if (GridReading* reading = grid ? GridOf(grid) : nullptr) SpeakLater(reading->AfterMove(move));
+            if (GridReading* reading = grid ? GridOf(grid) : nullptr) {
+              Guarded([&] { SpeakLater(reading->AfterMove(move)); });
+            }
           },
           Qt::QueuedConnection);
     }
@@ -512,7 +525,7 @@ void WindowConventions::RecordGeometry() {
   } catch (const std::exception& error) {
     if (geometryErrorShown_) return;
     geometryErrorShown_ = true;
-    ShowError(error);
+    context_.dialogs->Message(error.what());
   }
 }
 
@@ -549,10 +562,6 @@ void WindowConventions::RecordColumnWidths(const ColumnStore& store) {
     widths += std::to_string(header->sectionSize(column));
   }
   tesma::SaveColumnWidths(context_.gridSizeDat, store.blockKey, store.columnKeys, widths, Shared().display.zoomLevel);
-}
-
-void WindowConventions::ShowError(const std::exception& error) {
-  if (context_.dialogs) context_.dialogs->Message(error.what());
 }
 
 }  // namespace tesma

@@ -39,7 +39,13 @@ class QTextEdit;
 
 namespace tesma {
 
+class Dialogs;
 class GeometryKeeper;
+
+// Runs the work of a Qt entry point (slot, event handler, timer) so that no error crosses a Qt frame:
+// an error is shown in a message box with its text, the user's operation is abandoned and the program
+// goes on. Returns false when the work failed.
+bool RunGuarded(Dialogs& dialogs, const std::function<void()>& work);
 
 // CheckStateText: "ﾁｪｯｸ " or "ﾁｪｯｸ ﾅｼ ".
 std::string CheckStateText(bool checked);
@@ -51,11 +57,13 @@ class WindowConventions : public QObject {
  public:
   static constexpr int kSpeechDelayMs = 50;
 
-  // Becomes a child of window. context.speech and context.shared must outlive the window.
+  // Becomes a child of window. context.speech, context.dialogs and context.shared must outlive it.
   WindowConventions(QWidget* window, WindowContext context);
   ~WindowConventions() override;
 
   const WindowContext& Context() const { return context_; }
+  // RunGuarded with this window's message boxes.
+  bool Guarded(const std::function<void()>& work) const { return RunGuarded(*context_.dialogs, work); }
   Speech& Voice() const { return *context_.speech; }
   SharedWindowState& Shared() const { return *context_.shared; }
 
@@ -149,6 +157,7 @@ class WindowConventions : public QObject {
   QWidget* Owner(QObject* object) const;
   Control* Find(QObject* object);
   const Control* Find(QObject* object) const;
+  bool Filter(QObject* watched, QEvent* event);
   bool KeyPress(QWidget* control, QKeyEvent* key);
   void KeyRelease(QWidget* control, QKeyEvent* key);
   bool CloseRequested(QCloseEvent* event);
@@ -160,7 +169,6 @@ class WindowConventions : public QObject {
   void RecordGeometry();
   void RestoreColumnWidths(ColumnStore& store);
   void RecordColumnWidths(const ColumnStore& store);
-  void ShowError(const std::exception& error);
   void Fire();
 
   QWidget* window_;

@@ -24,6 +24,7 @@
 
 #include "common/geometry.h"
 #include "common/ini.h"
+#include "common/tesma_error.h"
 #include "speech/caret_reading.h"
 #include "speech/cp932_guard.h"
 #include "speech/display_scheme.h"
@@ -513,6 +514,19 @@ TEST_F(ConventionsTest, KeyHandlerSeesKeysBeforeTheControlAndMayKeepThem) {
   Focus(window_->Grid());
   QTest::keyClick(window_->Grid(), Qt::Key_F5);
   EXPECT_EQ(seen, (std::vector<QWidget*>{window_->Subject(), window_->Subject(), window_->Grid()}));
+}
+
+TEST_F(ConventionsTest, AnErrorInAWindowsKeyIsShownAndTheWindowGoesOn) {
+  Open();
+  window_->Conventions().SetKeyHandler([](QWidget*, QKeyEvent* key) -> bool {
+    if (key->key() == Qt::Key_F5) throw TesmaError("Form.ini に書き込めません");
+    return false;
+  });
+  dialogs_.ExpectMessage("Form.ini に書き込めません");
+  QTest::keyClick(window_->Subject(), Qt::Key_F5);
+  EXPECT_TRUE(window_->isVisible());
+  Type(window_->Subject(), Q("a"));
+  EXPECT_EQ(window_->Subject()->text(), Q("a"));
 }
 
 TEST_F(ConventionsTest, CheckBoxSaysItsNewStateWhenToggled) {
