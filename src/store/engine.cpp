@@ -432,18 +432,18 @@ void Connection::Bind(sqlite3_stmt* stmt, const Params& params) {
   }
 }
 
+void Connection::FinishStep(sqlite3_stmt* stmt, int rc) {
+  std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc != SQLITE_DONE) throw TesmaError(message);
+}
+
 int Connection::RunPrepared(sqlite3_stmt* stmt) {
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) {
-    std::string message = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    throw TesmaError(message);
-  }
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
+  FinishStep(stmt, rc);
   return sqlite3_changes(db_);
 }
 
@@ -486,14 +486,7 @@ Rows Connection::ReadRows(sqlite3_stmt* stmt) {
     }
     ++rows.rows_;
   }
-  if (rc != SQLITE_DONE) {
-    std::string message = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    throw TesmaError(message);
-  }
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
+  FinishStep(stmt, rc);
   if (rows.cells_.size() > 4096) lastSize_[stmt] = {rows.cells_.size(), rows.texts_.size()};
   return rows;
 }

@@ -151,6 +151,8 @@ class Connection {
   void ClearStatementCache();
   [[noreturn]] void Fail(std::string_view context = {});
   void Bind(sqlite3_stmt* stmt, const Params& params);
+  // Resets the statement after its last step; throws the engine's message when rc is an error.
+  void FinishStep(sqlite3_stmt* stmt, int rc);
   int RunPrepared(sqlite3_stmt* stmt);
   Rows ReadRows(sqlite3_stmt* stmt);
   struct ResultSize {
