@@ -336,6 +336,8 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
 }
 
 bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
+  // An open drop-down list (a window of its own) takes its own keys: Escape closes the list.
+  if (control->window() != window_) return false;
   QWidget* owner = Owner(control);
   Control* entry = Find(owner);
   const bool guarded = guarded_.count(owner) > 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -207,6 +208,20 @@ TEST_F(ConventionsTest, ListReadingOnKeyRelease) {
   Focus(window_->Kind());
   QTest::keyClick(window_->Kind(), Qt::Key_Down);
   EXPECT_EQ(Said(), (Lines{"PAUSE", "SECOND\t仕事"}));
+}
+
+TEST_F(ConventionsTest, AnOpenDropDownListReadsItsItemsAndKeepsItsKeys) {
+  Open();
+  QComboBox* combo = window_->Kind();
+  Focus(combo);
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(Second(), (Lines{"SECOND\t仕事"}));
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_FALSE(list->window()->isVisible());
 }
 
 TEST_F(ConventionsTest, ShiftArrowsReadWhatTheSelectionGainedAndShiftAloneReadsItAll) {
