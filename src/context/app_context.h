@@ -20,6 +20,17 @@
 
 namespace tesma {
 
+// An external text editor of EditerSet.ini: its number in the list (from 1), display name, program
+// file name, folder (empty: found through PATH) and options (item 1 for editing, item 2 for viewing).
+struct ExternalEditor {
+  int number = 0;
+  std::string name;
+  std::string fileName;
+  std::string path;
+  std::string option;
+  bool operator==(const ExternalEditor&) const = default;
+};
+
 // The program-wide state of a run.
 struct Session {
   // The current date as yyyymmdd, taken once at start.
@@ -38,6 +49,8 @@ struct Session {
   // InputData: the entry that travels between an opener and the window it opens. The prompt window
   // uses its idNo as a confirmation flag, the choice window as a position.
   ItiranType inputData;
+  // The editor a memo is handed to; read at start-up, changed by registering in the editor settings.
+  ExternalEditor activeEditor;
 };
 
 struct AppContext {
