@@ -1,12 +1,30 @@
+// tesma2: makes the services and the store once, shows the main window and runs until it closes.
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include "common/clock.h"
+#include "common/desktop_open.h"
+#include "common/paths.h"
+#include "context/app_context.h"
+#include "main/mainPF.h"
+#include "speech/qt_dialogs.h"
+#include "speech/speech.h"
+#include "store/data_module.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("テスマ2"));
-  window.resize(800, 600);
-  window.show();
+  QApplication::setApplicationName(QStringLiteral("tesma2"));
+
+  tesma::Paths paths(tesma::Paths::RunningProgramFolder());
+  tesma::SystemClock clock;
+  std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni());
+  tesma::QtDialogs dialogs(*speech);
+  tesma::DesktopShell shell(paths.ProgramFolder());
+  tesma::DataModule store(paths, dialogs, clock);
+  tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
+
+  tesma::TForm1 form(app);
+  form.showMaximized();
   return QApplication::exec();
 }

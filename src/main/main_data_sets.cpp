@@ -1,0 +1,128 @@
+// TForm1: creating, listing, switching and opening data sets, and the repair of the current one.
+
+#include <QAction>
+#include <QMenu>
+
+#include "common/ini.h"
+#include "context/app_context.h"
+#include "entry/input_form.h"
+#include "main/mainPF.h"
+#include "main/sinki_data_sakusei_form.h"
+#include "speech/modal.h"
+#include "speech/window_conventions.h"
+
+namespace tesma {
+
+void TForm1::HensyuCon(int tag) {
+  if (tag != 6) return;
+  QAction* file6 = Action("file6");
+  if (file6 && !file6->isEnabled()) return;
+  app_.session.mainKeysActive = false;
+  app_.ReturnText().clear();
+  {
+    TSinkiDataSakuseiF window(app_, true, this);
+    OpenModal(window);
+  }
+  if (app_.ReturnText() == "変更") {
+    DataModule& store = app_.store;
+    store.SettleNewDataSet();
+    yearStartMonth_ = 1;
+    MenuCheckCon("SyukeiTuki", 1);
+    GridSet();
+    GridSizeSet();
+    DataSelectMemuAdd();
+    SetChoiceListTitles();
+    CountTrash();
+    SetInfo2Caption();
+    viewRange_ = PeriodStart(viewKind_, app_.session.today, weekStartDay_, yearStartMonth_);
+    if (hooks_.loadAlarms) hooks_.loadAlarms();
+    DataSQLSet();
+  }
+  app_.session.mainKeysActive = true;
+  ReadTitleAndRow();
+}
+
+void TForm1::DataSelectMemuAdd() {
+  dataSetList_ = app_.store.DataSetList();
+  SetItemEnabled("file6", !dataSetList_.empty());
+  SetItemEnabled("file7", dataSetList_.size() >= 2);
+  if (QAction* file7 = Action("file7")) file7->setEnabled(dataSetList_.size() >= 2);
+  QMenu* menu = Menu("file7");
+  if (!menu) return;
+  for (QAction* old : menu->actions()) {
+    actions_.erase(old->objectName().toStdString());
+    menu->removeAction(old);
+    delete old;
+  }
+  if (dataSetList_.empty()) return;
+  currentDataIndex_ = 0;
+  for (std::size_t i = 0; i < dataSetList_.size(); ++i) {
+    const int tag = static_cast<int>(i) + 1;
+    // The name is shown as it is: an "&" in a folder name must not become an accelerator.
+    QString caption = QString::fromStdString(dataSetList_[i]);
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* action = menu->addAction(caption);
+    const std::string name = "SD" + std::to_string(tag);
+    action->setObjectName(QString::fromStdString(name));
+    action->setCheckable(true);
+    actions_[name] = action;
+    connect(action, &QAction::triggered, this, [this, tag] { Guard([this, tag] { DataSelectClick(tag); }); });
+    if (dataSetList_[i] == app_.store.CurrentDataName()) currentDataIndex_ = tag;
+  }
+  MenuCheckCon("SD", currentDataIndex_);
+}
+
+void TForm1::DataSelectClick(int tag) {
+  if (tag == currentDataIndex_) {
+    MenuCheckCon("SD", currentDataIndex_);
+    return;
+  }
+  if (tag < 1 || tag > static_cast<int>(dataSetList_.size())) return;
+  DataModule& store = app_.store;
+  app_.session.mainKeysActive = false;
+  app_.ReturnText() = " ";
+  const std::string name = dataSetList_[static_cast<std::size_t>(tag - 1)];
+  if (!store.CheckSwitchTarget(name)) {
+    MenuCheckCon("SD", currentDataIndex_);
+  } else {
+    if (store.LoadStartupPassword(name)) {
+      app_.OpenMode() = "password";
+      app_.ReturnText().clear();
+      TInputF prompt(app_, this);
+      OpenModal(prompt);
+    }
+    if (app_.ReturnText().empty()) {
+      store.CancelSwitch();
+      MenuCheckCon("SD", currentDataIndex_);
+    } else {
+      DataSetSettings settings = store.SwitchDataSet(name);
+      SetInfo2Caption();
+      currentDataIndex_ = tag;
+      MenuCheckCon("SD", tag);
+      CountTrash();
+      SetChoiceListTitles();
+      yearStartMonth_ = settings.yearStartMonth;
+      MenuCheckCon("SyukeiTuki", yearStartMonth_);
+      sortKeys_ = settings.sortKeys;
+      sortPosition_ = 0;
+      SortStrChkCon();
+      SortMenuADD();
+      GridSet();
+      GridSizeSet();
+      viewRange_ = PeriodStart(viewKind_, app_.session.today, weekStartDay_, yearStartMonth_);
+      if (hooks_.loadAlarms) hooks_.loadAlarms();
+      DataSQLSet();
+    }
+  }
+  GridYmiage(CaptionHyojiStr(), CurrentRow(), 0);
+  app_.session.mainKeysActive = true;
+}
+
+void TForm1::D1Click() {
+  app_.shell.Open(app_.store.DataFolderToOpen().string());
+  ReadTitleAndRow();
+}
+
+void TForm1::menteClick() { app_.store.RepairDataSet(); }
+
+}  // namespace tesma

@@ -1,0 +1,193 @@
+// TForm1: the start-up sequence, run once when the main window first shows.
+
+#include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <filesystem>
+
+#include "calendars/my_calendar.h"
+#include "common/ini.h"
+#include "common/tesma_error.h"
+#include "common/text.h"
+#include "context/app_context.h"
+#include "entry/input_form.h"
+#include "main/mainPF.h"
+#include "main/main_menu.h"
+#include "main/sinki_data_sakusei_form.h"
+#include "speech/display_scheme.h"
+#include "speech/modal.h"
+#include "speech/window_conventions.h"
+
+namespace tesma {
+
+int TForm1::NumberSetting(const char* section, const char* key, const char* defaultValue) const {
+  std::string text = ReadSetting(app_.paths.HasetIni(), section, key, defaultValue);
+  try {
+    return ToInt(text);
+  } catch (const TesmaError&) {
+    throw TesmaError(app_.paths.HasetIni().string() + " [" + section + "] " + key + " の値 '" + text +
+                     "' は整数ではありません");
+  }
+}
+
+void TForm1::StartUp() {
+  try {
+    if (!StartUpSteps()) close();
+  } catch (const std::exception& e) {
+    // A preference that is no number stops the sequence; the window stays without a data set.
+    app_.dialogs.Message(e.what());
+  }
+}
+
+bool TForm1::StartUpSteps() {
+  Session& s = app_.session;
+  const Paths& paths = app_.paths;
+  DataModule& store = app_.store;
+  const std::filesystem::path haset = paths.HasetIni();
+
+  // Speech first, so that every message box of the sequence is heard (the first-run question too).
+  app_.speech.VoiceInit();
+
+  LocalDateTime now = ToLocal(app_.clock.Now());
+  s.today = now.year * 10000 + now.month * 100 + now.day;
+
+  std::filesystem::create_directories(paths.TempFolder());
+
+  app_.shared.display.colorScheme =
+      NumberSetting(haset::kColorScheme.section, haset::kColorScheme.key, haset::kColorScheme.defaultValue);
+  HyojiColorSetCon();
+
+  std::string name = ReadSetting(haset, haset::kCurrentDataName);
+  if (name.empty() || !std::filesystem::is_directory(paths.DataFolder(name))) {
+    std::vector<std::string> list = store.DataSetList();
+    name = list.empty() ? std::string() : list.front();
+    if (!name.empty()) WriteSetting(haset, haset::kCurrentDataName, name);
+  }
+  store.SetCurrentDataName(name);
+
+  if (!store.LoadDefinitions()) {
+    app_.dialogs.Message("定義ファイルがありません");
+    return false;
+  }
+
+  if (name.empty()) {
+    if (!app_.dialogs.YesNo("データファイルがありませんので新規に作成しますか", "データ作成の確認")) return false;
+    app_.ReturnText().clear();
+    TSinkiDataSakuseiF window(app_, false, this);
+    OpenModal(window);
+    if (app_.ReturnText().empty()) return false;
+    name = store.CurrentDataName();
+    WriteSetting(haset, haset::kCurrentDataName, name);
+  }
+
+  try {
+    s.myCalendar = MyCalendarLoad(paths.File(kMyCalendarFile));
+  } catch (const TesmaError& e) {
+    // A hand-edited file that cannot be read must not keep the program from starting.
+    s.myCalendar.clear();
+    app_.dialogs.Message(e.what());
+  }
+  if (hooks_.readEditorSettings) hooks_.readEditorSettings();
+
+  viewKind_ = NumberSetting(haset::kViewKind.section, haset::kViewKind.key, haset::kViewKind.defaultValue);
+  if (viewKind_ > 4) viewKind_ = 1;
+  MenuCheckCon("hyoji", viewKind_);
+  weekStartDay_ =
+      NumberSetting(haset::kWeekStartDay.section, haset::kWeekStartDay.key, haset::kWeekStartDay.defaultValue);
+  MenuCheckCon("week", weekStartDay_);
+  s.firstStartMessage = ReadSetting(haset, haset::kFirstStartMessage) == "する";
+  MenuCheckCon("FMsg", s.firstStartMessage ? 1 : 2);
+  app_.shared.display.zoomLevel =
+      NumberSetting(haset::kZoomLevel.section, haset::kZoomLevel.key, haset::kZoomLevel.defaultValue);
+  MenuCheckCon("kakudai", app_.shared.display.zoomLevel);
+  s.autoBackupOn = ReadSetting(haset, haset::kAutoBackup) == "する";
+  s.simpleReading = ReadSetting(haset, haset::kSimpleReading) == "する";
+  MenuCheckCon("SyosaiYomi", s.simpleReading ? 1 : 2);
+  s.myCalendarInTitle = ReadSetting(haset, haset::kMyCalendarInTitle) == "する";
+  MenuCheckCon("mycalender", s.myCalendarInTitle ? 1 : 2);
+
+  store.OpenDataSetDatabase();
+  store.CreateTablesIfMissing();
+  store.MigrateDataSet();
+  store.LoadChoiceLists();
+
+  sortKeys_ = ReadSetting(VerIniOf(store.DataFolder()), ver::kSortKeys);
+  SortStrChkCon();
+  SortMenuADD();
+
+  GridSet();
+  SetChoiceListTitles();
+  DataSelectMemuAdd();
+
+  CountTrash();
+  SetInfo2Caption();
+  HyojiYosik();
+
+  if (store.LoadStartupPassword(name)) {
+    app_.OpenMode() = "password";
+    app_.ReturnText().clear();
+    TInputF prompt(app_, this);
+    OpenModal(prompt);
+    if (app_.ReturnText().empty()) return false;
+  }
+
+  s.readingEnabled = true;
+
+  std::string exportBase = ReadSetting(haset, haset::kExportFolder);
+  if (exportBase.empty()) {
+    exportBase = Paths::DocumentsFolder().string();
+    WriteSetting(haset, haset::kExportFolder, exportBase);
+  }
+  if (exportBase.back() != '/') exportBase += '/';
+  s.exportFolder = exportBase + "TESMA2TEXT/";
+
+  if (hooks_.showTodaysSchedule) {
+    std::string lastText = ReadSetting(haset, haset::kFirstStartDate);
+    int last = lastText.empty() ? 0 : ToInt(lastText);
+    if (s.firstStartMessage && last < s.today) {
+      hooks_.showTodaysSchedule();
+      WriteSetting(haset, haset::kFirstStartDate, std::to_string(s.today));
+    }
+  }
+
+  std::string yearStart = ReadSetting(VerIniOf(store.DataFolder()), ver::kYearStartMonth);
+  try {
+    yearStartMonth_ = ToInt(yearStart);
+  } catch (const TesmaError&) {
+    throw TesmaError(VerIniOf(store.DataFolder()).string() + " [環境設定] 集計月設定 の値 '" + yearStart +
+                     "' は整数ではありません");
+  }
+  MenuCheckCon("SyukeiTuki", yearStartMonth_);
+
+  viewRange_ = PeriodStart(viewKind_, s.today, weekStartDay_, yearStartMonth_);
+  if (hooks_.loadAlarms) hooks_.loadAlarms();
+  DataSQLSet();
+  GridSizeSet();
+  ReadTitleAndRow();
+
+  app_.shared.noGeometryStore = !std::filesystem::exists(paths.FormIni());
+  ApplyColumnWidths();
+
+  // Files the update functions leave behind.
+  std::error_code ec;
+  std::filesystem::remove(paths.File("tsm2arc.cab"), ec);
+  std::filesystem::remove(paths.File("Set.ini"), ec);
+
+  app_.shared.imeComposing = false;
+  s.mainKeysActive = true;
+  ready_ = true;
+  grid1_->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+void TForm1::SetInfo2Caption() { SetCaption("info2", CurrentDataCaption(app_.store.DataFolder())); }
+
+void TForm1::CountTrash() {
+  SetItemEnabled("file4", app_.store.CountRows("SELECT * FROM YoteiTable WHERE DelChk=1") > 0);
+}
+
+void TForm1::SetChoiceListTitles() {
+  for (int n = 1; n <= 3; ++n) SetCaption("select_" + std::to_string(n), app_.store.ChoiceListTitle(n));
+}
+
+}  // namespace tesma

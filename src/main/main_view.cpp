@@ -1,0 +1,229 @@
+// TForm1: the view of one period: the query, the entry list, the columns, the cell and title texts,
+// the sizes and the menu states that follow a refresh.
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "calendars/my_calendar.h"
+#include "common/geometry.h"
+#include "common/tesma_error.h"
+#include "common/text.h"
+#include "context/app_context.h"
+#include "main/mainPF.h"
+#include "main/main_grid_model.h"
+#include "main/main_menu.h"
+#include "speech/display_scheme.h"
+#include "speech/window_conventions.h"
+
+namespace tesma {
+
+namespace {
+
+std::string TextOf(const Value& value) {
+  if (value.IsNull()) return {};
+  if (const auto* i = std::get_if<std::int64_t>(&value.v)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&value.v)) return std::to_string(static_cast<std::int64_t>(*d));
+  return std::get<std::string>(value.v);
+}
+
+std::int32_t IntOf(const Value& value) { return static_cast<std::int32_t>(VariantInt(value, 0)); }
+
+}  // namespace
+
+std::string TForm1::MyCalendarText() const {
+  return MyCalendarTitle(app_.paths.File(kMyCalendarFile), app_.session.myCalendar, app_.session.myCalendarInTitle,
+                         viewRange_.first);
+}
+
+std::string TForm1::CaptionHyojiStr() const {
+  std::string calendar = viewKind_ == kDayView || viewKind_ < 1 || viewKind_ > 4 ? MyCalendarText() : " ";
+  return tesma::CaptionHyojiStr(viewKind_, viewRange_, ViewCount(), calendar);
+}
+
+void TForm1::DataSQLSet() {
+  DataSet();
+  GridHyoji();
+  setWindowTitle(QString::fromStdString(WindowTitle(CaptionHyojiStr(), app_.store.CurrentDataName())));
+}
+
+void TForm1::DataSet() {
+  // The dates travel as bound numbers; the sort keys were checked against the field names and are
+  // turned into columns by the store, so nothing typed or stored reaches the SQL text.
+  const std::string sql =
+      "SELECT * FROM YoteiTable WHERE timeline > ? AND timeline < ? AND IFNULL(DelChk, 0) = 0 ORDER BY " +
+      OrderByOf(sortKeys_);
+  Rows rows;
+  try {
+    rows = app_.store.M1db().Select(sql, {Value(viewRange_.first - 1), Value(viewRange_.last + 1)});
+  } catch (const TesmaError& e) {
+    // The previous list stays on screen.
+    app_.store.ReportDatabaseError(e.what());
+    return;
+  }
+  std::vector<ItiranType> entries;
+  entries.reserve(static_cast<std::size_t>(rows.RowCount()));
+  const int idNo = rows.ColumnIndex("idNo"), timeline = rows.ColumnIndex("timeline"), time1 = rows.ColumnIndex("time1"),
+            time2 = rows.ColumnIndex("time2"), url = rows.ColumnIndex("URL"), memo = rows.ColumnIndex("Memo");
+  int koumoku[10], select[3];
+  for (int i = 0; i < 10; ++i) koumoku[i] = rows.ColumnIndex("koumoku" + std::to_string(i + 1));
+  for (int i = 0; i < 3; ++i) select[i] = rows.ColumnIndex("select" + std::to_string(i + 1));
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    ItiranType e;
+    e.idNo = IntOf(rows.At(r, idNo));
+    e.timeline = IntOf(rows.At(r, timeline));
+    e.time1 = TextOf(rows.At(r, time1));
+    e.time2 = TextOf(rows.At(r, time2));
+    for (int i = 0; i < 10; ++i) {
+      if (koumoku[i] >= 0) e.koumoku[static_cast<std::size_t>(i)] = TextOf(rows.At(r, koumoku[i]));
+    }
+    for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = IntOf(rows.At(r, select[i]));
+    e.URL = TextOf(rows.At(r, url));
+    e.Memo = TextOf(rows.At(r, memo));
+    entries.push_back(std::move(e));
+  }
+  viewEntries_ = std::move(entries);
+}
+
+void TForm1::GridHyoji() {
+  // A refresh clears every check mark.
+  for (auto& e : viewEntries_) e.marked = false;
+  model_->Reset();
+  const bool any = ViewCount() > 0;
+  // The memo pane takes part in Tab order only when there is something to read in it.
+  memo1_->setFocusPolicy(any ? Qt::StrongFocus : Qt::NoFocus);
+  for (const char* name : {"file2", "file3", "Ararm1", "searthen5", "searthen7", "EditOpen1", "EditOpen2"}) {
+    SetItemEnabled(name, any);
+  }
+  SetItemEnabled("file5", false);
+  for (const char* name : {"searthen1", "searthen2", "searthen4"}) SetItemEnabled(name, false);
+  SetCurrentCell(1, 0);
+  MemoShowRow(1);
+  UpdateUrlItem();
+}
+
+void TForm1::SetCurrentCell(int row, int column) {
+  QModelIndex index = model_->index(row - 1, column);
+  grid1_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+int TForm1::CurrentRow() const {
+  QModelIndex index = grid1_->currentIndex();
+  return index.isValid() ? index.row() + 1 : 1;
+}
+
+int TForm1::CurrentColumn() const {
+  QModelIndex index = grid1_->currentIndex();
+  return index.isValid() ? index.column() : 0;
+}
+
+void TForm1::MemoShowRow(int row) {
+  if (row >= 1 && row <= ViewCount()) {
+    memo1_->setPlainText(QString::fromStdString(viewEntries_[static_cast<std::size_t>(row - 1)].Memo));
+  } else {
+    memo1_->clear();
+  }
+}
+
+void TForm1::UpdateUrlItem() {
+  int column = CurrentColumn();
+  bool url = column >= 1 && column <= static_cast<int>(columnList_.size()) &&
+             columnList_[static_cast<std::size_t>(column - 1)].fieldName == "url";
+  SetItemEnabled("searthen8", ViewCount() > 0 && url);
+}
+
+void TForm1::GridSet() {
+  columnList_.clear();
+  columnKeys_ = "no";
+  for (const TeigiType& d : app_.store.Definitions()) {
+    if (!ColumnShown(d.fieldName, d.shown, viewKind_)) continue;
+    columnList_.push_back(d);
+    columnKeys_ += "," + d.fieldName;
+    if (d.fieldName == "url") {
+      SetItemVisible("searthen8", true);
+      SetCaption("searthen8", d.displayName + "を開く     Ctrl+F4");
+    }
+  }
+  model_->Reset();
+}
+
+void TForm1::HyojiYosik() {
+  MoveMenuCaptions c = tesma::HyojiYosik(viewKind_);
+  SetCaption("hizukehen3", c.hizukehen3);
+  SetCaption("J1", c.j1);
+  SetCaption("J2", c.j2);
+  SetCaption("J3", c.j3);
+  SetCaption("J4", c.j4);
+  SetCaption("J5", c.j5);
+  SetCaption("J6", c.j6);
+  SetItemVisible("J3", c.j3j4Visible);
+  SetItemVisible("J4", c.j3j4Visible);
+  SetItemVisible("hizukehen1", c.hizukehen1Visible);
+}
+
+std::string TForm1::HeaderText(int column) const {
+  if (column == 0) return "No";
+  if (column < 1 || column > static_cast<int>(columnList_.size())) return {};
+  return columnList_[static_cast<std::size_t>(column - 1)].displayName;
+}
+
+std::string TForm1::NumberCellText(int row) const {
+  if (row < 1 || row > ViewCount()) return {};
+  const ItiranType& e = viewEntries_[static_cast<std::size_t>(row - 1)];
+  std::string text = std::to_string(row);
+  if (e.marked) text += "C";
+  if (hooks_.hasActiveAlarm && hooks_.hasActiveAlarm(e.idNo)) text += "A";
+  return text;
+}
+
+std::string TForm1::RawCellText(int column, int row) const {
+  if (row < 1 || row > ViewCount()) return {};
+  if (column == 0) return NumberCellText(row);
+  if (column > static_cast<int>(columnList_.size())) return {};
+  const ItiranType& e = viewEntries_[static_cast<std::size_t>(row - 1)];
+  return CellText(columnList_[static_cast<std::size_t>(column - 1)].fieldName, e,
+                  [this](int list, int position) { return app_.store.ChoiceText(list, position); });
+}
+
+std::string TForm1::CellStr(int column, int row) const {
+  if (column == 0) return RawCellText(0, row);
+  if (row < 1 || row > ViewCount() || column > static_cast<int>(columnList_.size())) return {};
+  const std::string& field = columnList_[static_cast<std::size_t>(column - 1)].fieldName;
+  return CellReading(HeaderText(column), field, RawCellText(column, row),
+                     viewEntries_[static_cast<std::size_t>(row - 1)], app_.session.simpleReading);
+}
+
+void TForm1::ARarmHyojiCon() { model_->NumbersChanged(); }
+
+void TForm1::GridSizeSet() {
+  const int zoom = ZoomLevel();
+  ApplyGridSize(grid1_, zoom);
+  ApplyFontSize(memo1_, zoom);
+  ApplyColumnWidths();
+}
+
+void TForm1::ApplyColumnWidths() {
+  std::string widths = ColumnWidths(app_.paths.GridSizeDat(), "Main", columnKeys_, ZoomLevel());
+  if (widths.empty()) return;
+  applyingWidths_ = true;
+  const int limit = grid1_->viewport()->width() - 20;
+  for (int i = 1; i <= FieldCount(widths) && i <= model_->columnCount(); ++i) {
+    int w = ToInt(FieldOf(widths, i));
+    // A stored width wider than the grid is reduced by 20, as the stored files expect.
+    if (w > limit) w -= 20;
+    grid1_->setColumnWidth(i - 1, std::max(w, 1));
+  }
+  applyingWidths_ = false;
+}
+
+void TForm1::Grid1EndColumnSize() {
+  std::string widths;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (c > 0) widths += ",";
+    widths += std::to_string(grid1_->columnWidth(c));
+  }
+  SaveColumnWidths(app_.paths.GridSizeDat(), "Main", columnKeys_, widths, ZoomLevel());
+}
+
+}  // namespace tesma

@@ -1,0 +1,424 @@
+// The main window driven as a user drives it: real data set files in a temporary program folder, a
+// fixed clock, recorded speech, scripted message boxes and scripted modal windows.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "common/ini.h"
+#include "common/text_file.h"
+#include "context/app_context.h"
+#include "main/mainPF.h"
+#include "speech/modal.h"
+#include "speech/recording_output.h"
+#include "speech/scripted_dialogs.h"
+#include "speech/window_conventions.h"
+#include "test_support.h"
+
+namespace tesma {
+namespace {
+
+class RecordingShell : public Shell {
+ public:
+  void Open(const std::string& target) override { opened.push_back(target); }
+  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
+  std::vector<std::string> opened;
+};
+
+struct EntryRow {
+  std::int32_t day;
+  int time1;
+  const char* subject;
+  bool deleted = false;
+};
+
+void TypeText(QWidget* widget, const std::string& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromStdString(text));
+  QApplication::sendEvent(widget, &commit);
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() { WriteTextLines(paths_.File("kihon.dat"), SplitLines(ReadFileBytes(test::Resource("kihon.dat")))); }
+  ~MainFormTest() override {
+    form_.reset();
+    EXPECT_EQ(modals_.Pending(), 0u);
+    EXPECT_TRUE(modals_.Unexpected().empty());
+  }
+
+  // A data set with its tables and entries, as an earlier run would have left it.
+  void MakeDataSet(const std::string& name, const std::vector<EntryRow>& rows = {}, const std::string& password = {}) {
+    std::filesystem::create_directories(paths_.DataFolder(name));
+    store_.SetCurrentDataName(name);
+    store_.OpenDataSetDatabase();
+    store_.CreateTablesIfMissing();
+    WriteSetting(paths_.DataFolder(name) / "Ver.ini", ver::kVersion, "1062");
+    for (const EntryRow& r : rows) {
+      store_.M1db().Execute("INSERT INTO YoteiTable (timeline, time1, koumoku1, DelChk) VALUES (?, ?, ?, ?)",
+                            {Value(r.day), Value(r.time1), Value(r.subject), Value(r.deleted ? 1 : 0)});
+    }
+    if (!password.empty()) store_.StorePassword(password);
+    store_.M1db().Disconnect();
+    store_.SetCurrentDataName({});
+  }
+
+  void Setting(const SettingKey& key, const std::string& value) { WriteSetting(paths_.HasetIni(), key, value); }
+
+  // Shows the main window and lets its start-up sequence run to the end (or to its close).
+  TForm1& Start() {
+    form_ = std::make_unique<TForm1>(app_);
+    form_->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->Ready() || !form_->isVisible(); }, 5000));
+    Settle();
+    return *form_;
+  }
+
+  // Lets the deferred announcement fire and returns the newest text of the primary path.
+  std::string Spoken() {
+    Settle();
+    std::string last;
+    for (const auto& line : speech_.recorder->Lines()) {
+      if (line.rfind("PRIMARY\t", 0) == 0) last = line.substr(8);
+    }
+    return last;
+  }
+  std::vector<std::string> SpokenTexts() {
+    Settle();
+    std::vector<std::string> texts;
+    for (const auto& line : speech_.recorder->Take()) {
+      if (line.rfind("PRIMARY\t", 0) == 0) texts.push_back(line.substr(8));
+    }
+    return texts;
+  }
+  void Settle() { QTest::qWait(WindowConventions::kSpeechDelayMs + 40); }
+
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form_->Grid();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+  void Menu(const std::string& name) {
+    QAction* action = form_->Action(name);
+    ASSERT_NE(action, nullptr) << name;
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+  }
+
+  test::TempFolder dir_;
+  Paths paths_{dir_.Path()};
+  FixedClock clock_{FromLocal(2005, 3, 19, 10, 0)};
+  RecordingSpeech speech_ = MakeRecordingSpeech(true);
+  ScriptedDialogs dialogs_;
+  RecordingShell shell_;
+  DataModule store_{paths_, dialogs_, clock_, PasswordCost::Minimum()};
+  AppContext app_{paths_, clock_, *speech_.speech, dialogs_, shell_, store_};
+  ScriptedModals modals_;
+  ScopedModalRunner runner_{modals_};
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(MainFormTest, FirstRunAsksForADataSetAndShowsToday) {
+  dialogs_.ExpectYesNo(true, "データファイルがありませんので新規に作成しますか");
+  dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
+  modals_.Push([&](QWidget& window) {
+    auto* edit = window.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    TypeText(edit, "家計");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Ready());
+  EXPECT_EQ(dialogs_.ShownPrompts()[0].title, "データ作成の確認");
+  EXPECT_TRUE(std::filesystem::exists(paths_.DataFolder("家計") / "YoteiTable.dat"));
+  EXPECT_EQ(ReadSetting(VerIniOf(paths_.DataFolder("家計")), ver::kVersion), "1062");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "家計");
+  EXPECT_EQ(form.Range(), (ViewRange{20050319, 20050319}));
+  EXPECT_EQ(form.windowTitle().toStdString(), "2005年 3月19日 土曜 0件    - [家計] テスマ2");
+  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 0件   登録なし　");
+  EXPECT_FALSE(form.Action("file7")->isEnabled());
+}
+
+TEST_F(MainFormTest, DecliningTheFirstDataSetEndsTheProgram) {
+  dialogs_.ExpectYesNo(false, "データファイルがありませんので新規に作成しますか");
+  TForm1& form = Start();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(std::filesystem::exists(paths_.DataRoot()));
+}
+
+TEST_F(MainFormTest, AMissingDefinitionFileIsHeardAndEndsTheProgram) {
+  std::filesystem::remove(paths_.File("kihon.dat"));
+  dialogs_.ExpectMessage("定義ファイルがありません");
+  TForm1& form = Start();
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainFormTest, ADeletedDataSetGivesWayToTheFirstOneThere) {
+  MakeDataSet("仕事", {{20050319, 930, "会議"}});
+  Setting(haset::kCurrentDataName, "消えた");
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Ready());
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "仕事");
+  EXPECT_EQ(form.ViewCount(), 1);
+}
+
+TEST_F(MainFormTest, AStartupPasswordIsAskedAndEscapeEndsTheProgram) {
+  MakeDataSet("仕事", {{20050319, 930, "会議"}}, "Secret");
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "password");
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  TForm1& form = Start();
+  EXPECT_FALSE(form.isVisible());
+  // Nothing of the data set was shown or said.
+  for (const auto& line : speech_.recorder->Lines()) EXPECT_EQ(line.find("会議"), std::string::npos) << line;
+}
+
+TEST_F(MainFormTest, TheRightPasswordOpensTheDataSet) {
+  MakeDataSet("仕事", {{20050319, 930, "会議"}}, "Secret");
+  modals_.Push([&](QWidget& window) {
+    auto* edit = window.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    TypeText(edit, " Secret ");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  TForm1& form = Start();
+  EXPECT_TRUE(form.Ready());
+  EXPECT_EQ(form.ViewCount(), 1);
+}
+
+TEST_F(MainFormTest, TheViewShowsItsPeriodWithoutDeletedEntries) {
+  MakeDataSet(
+      "仕事",
+      {{20050319, 1330, "午後"}, {20050319, 930, "朝"}, {20050319, 1000, "消した", true}, {20050320, 900, "翌日"}});
+  TForm1& form = Start();
+  ASSERT_EQ(form.ViewCount(), 2);
+  // Ordered by timeline, then time1.
+  EXPECT_EQ(form.RawCellText(0, 1), "1");
+  EXPECT_EQ(form.ViewEntries()[0].koumoku[0], "朝");
+  EXPECT_EQ(form.ViewEntries()[1].koumoku[0], "午後");
+  // The day view has no date column; the number column and the shown fields follow.
+  EXPECT_EQ(form.ColumnKeys(), "no,time1,time2,koumoku1,koumoku2,koumoku3,select1");
+  EXPECT_EQ(form.HeaderText(0), "No");
+  EXPECT_EQ(form.HeaderText(1), "開始時刻");
+  EXPECT_EQ(form.CellStr(1, 1), "開始時刻 9時30分");
+  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 2件    1 開始時刻 9時30分 件名 朝 分類1 登録なし");
+}
+
+TEST_F(MainFormTest, UpAndDownReadRowsAndTheEdgesSayWhereTheyAre) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
+  Start();
+  speech_.recorder->Clear();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Spoken(), "ｳｴﾊｼ   1 開始時刻 9時 0分 件名 一 分類1 登録なし");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Spoken(), "  2 開始時刻 10時 0分 件名 二 分類1 登録なし");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Spoken(), "ｼﾀﾊｼ   2 開始時刻 10時 0分 件名 二 分類1 登録なし");
+  EXPECT_EQ(form_->CurrentRow(), 2);
+}
+
+TEST_F(MainFormTest, HoldingDownSpeaksOnlyTheLastRowReached) {
+  std::vector<EntryRow> rows;
+  for (int i = 0; i < 8; ++i) rows.push_back({20050319, 900 + i, "行"});
+  MakeDataSet("仕事", rows);
+  Start();
+  speech_.recorder->Clear();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(form_->Grid(), Qt::Key_Down);
+  std::vector<std::string> texts = SpokenTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].substr(0, 4), "  6 ");
+}
+
+TEST_F(MainFormTest, LeftAndRightReadOneCellWithTheEdgeWords) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  Start();
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 1");
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Spoken(), "開始時刻 9時 0分");
+  Key(Qt::Key_End);
+  EXPECT_EQ(Spoken(), "ﾐｷﾞﾊｼ 分類1 登録なし");
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Spoken(), "ﾐｷﾞﾊｼ 分類1 登録なし");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 1");
+}
+
+TEST_F(MainFormTest, AnEmptyPeriodReadsNoEntriesAndDisablesWhatNeedsOne) {
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  EXPECT_EQ(form.Grid()->model()->rowCount(), 1);
+  EXPECT_TRUE(form.MemoPane()->toPlainText().isEmpty());
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Spoken(), "登録なし　");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Spoken(), "ｼﾀﾊｼ  登録なし　");
+}
+
+TEST_F(MainFormTest, PageDownIntoANewYearSpeaksTheWholeTitle) {
+  clock_.Set(FromLocal(2005, 12, 30, 9, 0));
+  MakeDataSet("仕事", {{20060101, 900, "初詣"}});
+  Start();
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Spoken(), "12月31日 土曜 0件   登録なし　");
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Spoken(), "2006年 1月 1日 日曜 1件    1 開始時刻 9時 0分 件名 初詣 分類1 登録なし");
+  Key(Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_EQ(form_->Range().first, 20051231);
+}
+
+TEST_F(MainFormTest, CtrlPageUpInTheYearViewStepsOneYear) {
+  Setting(haset::kViewKind, "4");
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  EXPECT_EQ(form.Range(), (ViewRange{20050101, 20051231}));
+  Key(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(form.Range(), (ViewRange{20040101, 20041231}));
+}
+
+TEST_F(MainFormTest, RegisteredDatesAreFoundAcrossPeriods) {
+  MakeDataSet("仕事", {{20050210, 900, "前"}, {20050301, 900, "三月"}});
+  Setting(haset::kViewKind, "4");
+  WriteSetting(paths_.DataFolder("仕事") / "Ver.ini", ver::kYearStartMonth, "4");
+  TForm1& form = Start();
+  EXPECT_EQ(form.Range(), (ViewRange{20050401, 20060331}));
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Spoken(), "これより先はありません");
+  EXPECT_EQ(form.Range(), (ViewRange{20050401, 20060331}));
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(form.Range(), (ViewRange{20040401, 20050331}));
+  EXPECT_EQ(form.ViewCount(), 2);
+  EXPECT_EQ(form.windowTitle().toStdString(), form.CaptionHyojiStr() + " - テスマ2");
+}
+
+TEST_F(MainFormTest, ViewChangesAreAnnouncedAndStored) {
+  Setting(haset::kViewKind, "4");
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  Key(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(form.ViewKind(), kDayView);
+  EXPECT_EQ(Spoken().substr(0, std::string("ニッカン表示 ").size()), "ニッカン表示 ");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kViewKind), "1");
+  EXPECT_TRUE(form.Action("hyoji1")->isChecked());
+  // The view already shown: nothing happens and nothing is said.
+  speech_.recorder->Clear();
+  Menu("hyoji1");
+  EXPECT_TRUE(SpokenTexts().empty());
+  // A view change anchors on the first day shown (1 January, coming from the year view).
+  Menu("hyoji2");
+  EXPECT_EQ(form.Range(), (ViewRange{20041226, 20050101}));
+  EXPECT_EQ(form.Action("J3")->text().toStdString(), "４週間前へ(&U)　　　Ctrl+PageUp");
+}
+
+TEST_F(MainFormTest, ZoomWrapsAndIsSpoken) {
+  Setting(haset::kZoomLevel, "8");
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  Key(Qt::Key_F6);
+  EXPECT_EQ(form.ZoomLevel(), 1);
+  EXPECT_EQ(Spoken().substr(0, std::string("通常画面 ").size()), "通常画面 ");
+  Key(Qt::Key_PageUp, Qt::AltModifier);
+  EXPECT_EQ(form.ZoomLevel(), 8);
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kZoomLevel), "8");
+}
+
+TEST_F(MainFormTest, SimpleReadingDecidesWhetherTheWeekdayIsRead) {
+  Setting(haset::kViewKind, "2");
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  TForm1& form = Start();
+  ASSERT_EQ(form.HeaderText(1), "日付");
+  EXPECT_EQ(form.CellStr(1, 1), "日付 3月19日");
+  Menu("SyosaiYomi2");
+  EXPECT_EQ(form.CellStr(1, 1), "日付 3月19日　土曜");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kSimpleReading), "しない");
+}
+
+TEST_F(MainFormTest, ABadStoredSortKeyIsReportedAndTheDefaultRestored) {
+  MakeDataSet("仕事");
+  WriteSetting(paths_.DataFolder("仕事") / "Ver.ini", ver::kSortKeys, "nosuchfield");
+  dialogs_.ExpectMessage("ソート条件に誤りがありますので標準に戻します");
+  TForm1& form = Start();
+  EXPECT_EQ(form.SortKeys(), "timeline,time1");
+  EXPECT_EQ(ReadSetting(VerIniOf(paths_.DataFolder("仕事")), ver::kSortKeys), "timeline,time1");
+}
+
+TEST_F(MainFormTest, ShiftF1StepsThroughTheMainSortFieldsAndWraps) {
+  MakeDataSet("仕事", {{20050319, 900, "b"}, {20050319, 1000, "a"}});
+  TForm1& form = Start();
+  const int count = static_cast<int>(form.SortableFields().size());
+  ASSERT_GT(count, 2);
+  Key(Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(form.SortKeys(), "idno");
+  EXPECT_EQ(Spoken().substr(0, std::string("番号順 ").size()), "番号順 ");
+  for (int i = 1; i < count; ++i) Key(Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(form.SortKeys(), form.SortableFields().back());
+  Key(Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(form.SortKeys(), "idno");
+  // A main sort drops the sub sort, and the sub menu never offers the main field.
+  Menu("subsort1");
+  EXPECT_EQ(form.SortKeys(), "idno,timeline");
+  for (QAction* a : form.Menu("subsort0")->actions()) EXPECT_NE(a->text().toStdString(), "番号");
+}
+
+TEST_F(MainFormTest, SwitchingDataSetsWithAndWithoutAPassword) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  MakeDataSet("秘密", {{20050319, 800, "内緒"}}, "pw");
+  MakeDataSet("趣味", {{20050319, 700, "釣り"}});
+  Setting(haset::kCurrentDataName, "仕事");
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Action("file7")->isEnabled());
+  auto itemOf = [&](const std::string& name) -> std::string {
+    for (QAction* a : form.Menu("file7")->actions()) {
+      if (a->text().toStdString() == name) return a->objectName().toStdString();
+    }
+    return {};
+  };
+  // Escape at the prompt: everything stays as it was.
+  modals_.Push([&](QWidget& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  Menu(itemOf("秘密"));
+  EXPECT_EQ(store_.CurrentDataName(), "仕事");
+  EXPECT_EQ(form.ViewEntries().at(0).koumoku[0], "会議");
+  EXPECT_TRUE(form.Action(itemOf("仕事"))->isChecked());
+  // No password: straight over.
+  Menu(itemOf("趣味"));
+  EXPECT_EQ(store_.CurrentDataName(), "趣味");
+  EXPECT_EQ(form.ViewEntries().at(0).koumoku[0], "釣り");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "趣味");
+  EXPECT_TRUE(form.Action(itemOf("趣味"))->isChecked());
+  EXPECT_FALSE(form.Action(itemOf("仕事"))->isChecked());
+  // The current data set's own item changes nothing and asks nothing.
+  Menu(itemOf("趣味"));
+  EXPECT_EQ(store_.CurrentDataName(), "趣味");
+}
+
+TEST_F(MainFormTest, TheDayViewTitleCarriesThePersonalCalendar) {
+  WriteTextLines(paths_.File("mycalender.txt"), {"[2005]", "0319=結婚記念日", "[共通]", "0320=春"});
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  EXPECT_EQ(form.CaptionHyojiStr(), "2005年 3月19日 土曜 0件 結婚記念日 ");
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(form.CaptionHyojiStr(), "2005年 3月20日 日曜 0件  春");
+  Menu("mycalender2");
+  EXPECT_EQ(form.CaptionHyojiStr(), "2005年 3月20日 日曜 0件  ");
+  Menu("hyoji2");
+  EXPECT_EQ(form.CaptionHyojiStr().find("春"), std::string::npos);
+}
+
+TEST_F(MainFormTest, EditingThePersonalCalendarCreatesItAndHandsItToTheDesktop) {
+  MakeDataSet("仕事");
+  Start();
+  Menu("calender2");
+  ASSERT_EQ(shell_.opened.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(paths_.File("mycalender.txt")));
+}
+
+}  // namespace
+}  // namespace tesma
