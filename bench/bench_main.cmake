@@ -1,0 +1,1 @@
+set(BENCH_LIBS_main tesma_main Qt6::Test)

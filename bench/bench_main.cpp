@@ -1,0 +1,172 @@
+// The main window's refresh: DataSQLSet end to end (the view query, ViewEntries, the model reset, the
+// title) for the year and the day view of a data set of 100,000 entries over ten years, and the same
+// with the grid painted afterwards. The window is a real TForm1 on the offscreen platform that has
+// run its start-up sequence on a fixed day.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTableView>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "common/clock.h"
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/shell.h"
+#include "common/text_file.h"
+#include "context/app_context.h"
+#include "main/mainPF.h"
+#include "speech/recording_output.h"
+#include "store/data_module.h"
+
+namespace tesma {
+namespace {
+
+// A prompt during the benchmark means the prepared program folder is not what start-up expects: it is
+// written down and given the cautious answer, and the run fails afterwards.
+class NoDialogs final : public Dialogs {
+ public:
+  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
+  bool YesNo(const std::string& text, const std::string&) override {
+    shown.push_back(text);
+    return false;
+  }
+  Answer YesNoCancel(const std::string& text, const std::string&) override {
+    shown.push_back(text);
+    return Answer::Cancel;
+  }
+  bool ChooseFolder(std::string& path) override {
+    shown.push_back("folder chooser at " + path);
+    return false;
+  }
+  std::string ChooseFile(const std::string& title, const std::string&, const std::string&) override {
+    shown.push_back("file chooser " + title);
+    return {};
+  }
+  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
+
+  std::vector<std::string> shown;
+};
+
+class NoShell final : public Shell {
+ public:
+  void Open(const std::string&) override {}
+  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
+};
+
+constexpr const char* kDataName = "仕事";
+
+// A program folder with the shipped definitions and one data set holding the benchmark entries, and
+// the main window started on it. Made once for all benchmarks: filling 100,000 rows takes seconds.
+struct MainWindowBench {
+  std::filesystem::path folder = bench::MakeFolder();
+  Paths paths{folder};
+  FixedClock clock{FromLocal(2020, 6, 15, 10, 0)};
+  RecordingSpeech speech = MakeRecordingSpeech(true);
+  NoDialogs dialogs;
+  NoShell shell;
+  DataModule store{paths, dialogs, clock};
+  AppContext app{paths, clock, *speech.speech, dialogs, shell, store};
+  std::unique_ptr<TForm1> form;
+
+  MainWindowBench() {
+    WriteTextLines(paths.File("kihon.dat"),
+                   SplitLines(ReadFileBytes(std::filesystem::path(TESMA_SOURCE_DIR) / "resources" / "kihon.dat")));
+    std::filesystem::create_directories(paths.DataFolder(kDataName));
+    store.SetCurrentDataName(kDataName);
+    store.OpenDataSetDatabase();
+    store.CreateTablesIfMissing();
+    TableCursor& cursor = store.Table();
+    cursor.Open(kYoteiTable);
+    bench::AppendAll(cursor, bench::MakeEntries(bench::kEntries));
+    cursor.Close();
+    store.M1db().Disconnect();
+    store.SetCurrentDataName({});
+    WriteSetting(VerIniOf(paths.DataFolder(kDataName)), ver::kVersion, "1062");
+    WriteSetting(paths.HasetIni(), haset::kCurrentDataName, kDataName);
+
+    form = std::make_unique<TForm1>(app);
+    form->show();
+    // Whether it got there is asked by each benchmark, which then names the reason.
+    static_cast<void>(QTest::qWaitFor([&] { return form->Ready() || !form->isVisible(); }, 10000));
+  }
+  ~MainWindowBench() {
+    form.reset();
+    store.M1db().Disconnect();
+    store.M2db().Disconnect();
+    std::filesystem::remove_all(folder);
+  }
+
+  // The view through the menu a user would choose, and the window idle again (its announcement said).
+  bool ShowView(int kind) {
+    if (!form->Ready() || !dialogs.shown.empty()) return false;
+    form->HyuojiClick(kind);
+    QTest::qWait(100);
+    speech.recorder->Clear();
+    return form->ViewKind() == kind && dialogs.shown.empty();
+  }
+};
+
+// Ended by main() while the QApplication is still there.
+std::unique_ptr<MainWindowBench> running;
+
+MainWindowBench& Bench() {
+  if (!running) running = std::make_unique<MainWindowBench>();
+  return *running;
+}
+
+void Refresh(benchmark::State& state, int kind, bool paint) {
+  MainWindowBench& b = Bench();
+  if (!b.ShowView(kind)) {
+    std::string why = b.form->Ready() ? "the view did not change" : "the main window did not start";
+    for (const auto& text : b.dialogs.shown) why += "; shown: " + text;
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  QTableView* grid = b.form->Grid();
+  for (auto _ : state) {
+    b.form->DataSQLSet();
+    if (paint) {
+      QPixmap picture = grid->grab();
+      benchmark::DoNotOptimize(picture);
+    }
+  }
+  state.counters["rows"] = b.form->ViewCount();
+  state.SetLabel(b.form->windowTitle().toStdString());
+}
+
+// The day first: start-up shows the fixed day, and the year view then holds its year.
+void BM_DataSQLSetDayView(benchmark::State& state) { Refresh(state, kDayView, false); }
+BENCHMARK(BM_DataSQLSetDayView)->Unit(benchmark::kMillisecond);
+
+void BM_DataSQLSetDayViewPainted(benchmark::State& state) { Refresh(state, kDayView, true); }
+BENCHMARK(BM_DataSQLSetDayViewPainted)->Unit(benchmark::kMillisecond);
+
+void BM_DataSQLSetYearView(benchmark::State& state) { Refresh(state, kYearView, false); }
+BENCHMARK(BM_DataSQLSetYearView)->Unit(benchmark::kMillisecond);
+
+void BM_DataSQLSetYearViewPainted(benchmark::State& state) { Refresh(state, kYearView, true); }
+BENCHMARK(BM_DataSQLSetYearViewPainted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tesma
+
+int main(int argc, char** argv) {
+  // Before the QApplication, so a run outside scripts/bench needs no display either.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  benchmark::RunSpecifiedBenchmarks();
+  tesma::running.reset();
+  benchmark::Shutdown();
+  return 0;
+}
