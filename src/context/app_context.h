@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alarms/alarm_list.h"
 #include "calendars/my_calendar.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
@@ -49,6 +50,10 @@ struct Session {
   // InputData: the entry that travels between an opener and the window it opens. The prompt window
   // uses its idNo as a confirmation flag, the choice window as a position.
   ItiranType inputData;
+  // CopyBuffer: copies of the entries of the last copy or cut, in row order; pasting leaves it as it is.
+  std::vector<ItiranType> copyBuffer;
+  // Every alarm of every data set, in load order.
+  AlarmList alarmList;
   // The editor a memo is handed to; read at start-up, changed by registering in the editor settings.
   ExternalEditor activeEditor;
 };

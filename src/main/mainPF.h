@@ -31,12 +31,10 @@ struct MenuItemSpec;
 // Work that belongs to modules the main window calls at fixed points of its life. A module that is not
 // part of the program yet leaves its hook empty, and the step does nothing.
 struct MainWindowHooks {
-  std::function<void()> readEditorSettings;  // start-up: the external editors
-  std::function<void()> showTodaysSchedule;  // start-up: today's schedule of every data set
-  std::function<void()> loadAlarms;          // start-up and after a data set change
-  std::function<void()> autoBackup;          // shutdown, when automatic backup is on
-  // "A" in the number column: whether an active alarm belongs to the entry.
-  std::function<bool(std::int32_t idNo)> hasActiveAlarm;
+  std::function<void()> readEditorSettings;       // start-up: the external editors
+  std::function<void()> showTodaysSchedule;       // start-up: today's schedule of every data set
+  std::function<void()> loadAlarms;               // start-up and after a data set change
+  std::function<void()> autoBackup;               // shutdown, when automatic backup is on
   std::function<void(QWidget* window)> openHelp;  // F1
 };
 
@@ -124,6 +122,19 @@ class TForm1 : public QMainWindow {
   // The fields the sort menus offer: every definition but the last.
   std::vector<std::string> SortableFields() const;
 
+  // ---- marks, entry clipboard, deletion ----
+  int MarkedCount() const;
+  void Check_con();
+  void Check_countCon();
+  void AllHyoji_Chk_Con(bool mark);
+  void SeratCopyCon();
+  void SeratCutCon();
+  void SeratDelCon(bool confirm);
+  void SeratPasteCon();
+  void CellCopy();
+  void OpenItem();
+  void SeartHensyuCon(int tag);
+
   // ---- data sets ----
   void HensyuCon(int tag);
   void DataSelectMemuAdd();
@@ -157,6 +168,18 @@ class TForm1 : public QMainWindow {
   void CountTrash();
   void SetChoiceListTitles();
   int NumberSetting(const char* section, const char* key, const char* defaultValue) const;
+
+  // MainKeysActive is clear while the main window has another window open; every way out sets it again.
+  class MainKeysOff {
+   public:
+    explicit MainKeysOff(TForm1& form);
+    ~MainKeysOff();
+    MainKeysOff(const MainKeysOff&) = delete;
+    MainKeysOff& operator=(const MainKeysOff&) = delete;
+
+   private:
+    TForm1& form_;
+  };
 
   AppContext& app_;
   MainWindowHooks hooks_;

@@ -17,7 +17,7 @@ void TForm1::HensyuCon(int tag) {
   if (tag != 6) return;
   QAction* file6 = Action("file6");
   if (file6 && !file6->isEnabled()) return;
-  app_.session.mainKeysActive = false;
+  MainKeysOff off(*this);
   app_.ReturnText().clear();
   {
     TSinkiDataSakuseiF window(app_, true, this);
@@ -38,7 +38,6 @@ void TForm1::HensyuCon(int tag) {
     if (hooks_.loadAlarms) hooks_.loadAlarms();
     DataSQLSet();
   }
-  app_.session.mainKeysActive = true;
   ReadTitleAndRow();
 }
 
@@ -79,7 +78,7 @@ void TForm1::DataSelectClick(int tag) {
   }
   if (tag < 1 || tag > static_cast<int>(dataSetList_.size())) return;
   DataModule& store = app_.store;
-  app_.session.mainKeysActive = false;
+  MainKeysOff off(*this);
   app_.ReturnText() = " ";
   const std::string name = dataSetList_[static_cast<std::size_t>(tag - 1)];
   if (!store.CheckSwitchTarget(name)) {
@@ -115,7 +114,6 @@ void TForm1::DataSelectClick(int tag) {
     }
   }
   GridYmiage(CaptionHyojiStr(), CurrentRow(), 0);
-  app_.session.mainKeysActive = true;
 }
 
 void TForm1::D1Click() {

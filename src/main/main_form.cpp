@@ -101,7 +101,7 @@ QMenu* TForm1::Menu(const std::string& name) const {
 int TForm1::ZoomLevel() const { return app_.shared.display.zoomLevel; }
 
 bool TForm1::OwnerBuilt(const std::string& owner) const {
-  static const std::set<std::string> built = {"main", "datasets", "repair", "my_calendar"};
+  static const std::set<std::string> built = {"main", "datasets", "repair", "my_calendar", "selection"};
   return built.count(owner) > 0;
 }
 
@@ -182,6 +182,7 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
     close();
     return;
   }
+  if (StartsWith(name, "searthen")) return SeartHensyuCon(tag);
   if (name == "file6") return HensyuCon(6);
   if (name == "D1") return D1Click();
   if (name == "Menteg") return menteClick();
@@ -191,6 +192,9 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
   if (name == "J3" || name == "J4") return PageUpDownHizukeIdo(name == "J3" ? -1 : 1, true);
   if (name == "J5" || name == "J6") return Touroku_Hizuke_Move(name == "J5" ? -1 : 1);
 }
+
+TForm1::MainKeysOff::MainKeysOff(TForm1& form) : form_(form) { form_.app_.session.mainKeysActive = false; }
+TForm1::MainKeysOff::~MainKeysOff() { form_.app_.session.mainKeysActive = true; }
 
 void TForm1::Guard(const std::function<void()>& work) {
   try {

@@ -1,5 +1,6 @@
 // TForm1: the key table, what is read after each move, and the moves between periods.
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -10,6 +11,7 @@
 #include "entry/input_form.h"
 #include "main/mainPF.h"
 #include "main/main_grid_model.h"
+#include "main/main_menu.h"
 #include "speech/grid_reading.h"
 #include "speech/modal.h"
 #include "speech/window_conventions.h"
@@ -141,9 +143,10 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
         return true;
       }
       if (mod == Modifier::None && conventions_->Context().openHelp) {
-        app_.session.mainKeysActive = false;
-        conventions_->Context().openHelp(this);
-        app_.session.mainKeysActive = true;
+        {
+          MainKeysOff off(*this);
+          conventions_->Context().openHelp(this);
+        }
         ReadTitleAndRow();
         return true;
       }
@@ -151,6 +154,33 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
     case Qt::Key_F6:
       app_.shared.display.zoomLevel = ZoomLevel() >= 8 ? 1 : ZoomLevel() + 1;
       KakuDaiHenkoCon();
+      return true;
+    case Qt::Key_Space:
+      if (ViewCount() > 0) Check_con();
+      return gridFocused;
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_D:
+    case Qt::Key_V:
+    case Qt::Key_X: {
+      if (mod != Modifier::Ctrl) return false;
+      static const std::pair<int, const char*> items[] = {{Qt::Key_A, "searthen5"},
+                                                          {Qt::Key_C, "searthen2"},
+                                                          {Qt::Key_D, "searthen4"},
+                                                          {Qt::Key_V, "searthen3"},
+                                                          {Qt::Key_X, "searthen1"}};
+      for (const auto& [k, name] : items) {
+        QAction* action = Action(name);
+        if (k != key->key() || !action || !action->isEnabled()) continue;
+        SeartHensyuCon(FindMenuItem(name)->tag);
+        break;
+      }
+      // In the memo pane the key also does its text work; the grid has none of its own to keep.
+      return gridFocused;
+    }
+    case Qt::Key_F4:
+      if (mod != Modifier::Ctrl) return false;
+      if (QAction* action = Action("searthen8"); action && action->isEnabled()) OpenItem();
       return true;
     case Qt::Key_J:
       if (mod != Modifier::Ctrl) return false;
@@ -218,7 +248,7 @@ void TForm1::Touroku_Hizuke_Move(int direction) {
 }
 
 void TForm1::HizukeJunpCon(int mode) {
-  app_.session.mainKeysActive = false;
+  MainKeysOff off(*this);
   std::int32_t anchor = 0;
   if (mode == 3) {
     anchor = app_.session.today;
@@ -234,7 +264,6 @@ void TForm1::HizukeJunpCon(int mode) {
     viewRange_ = PeriodStart(viewKind_, anchor, weekStartDay_, yearStartMonth_);
     DataSQLSet();
   }
-  app_.session.mainKeysActive = true;
   ReadTitleAndRow();
 }
 

@@ -112,9 +112,10 @@ void TForm1::mycalenderChkClick(int tag) {
 
 void TForm1::CalenderClick(int tag) {
   if (tag != 2) return;
-  app_.session.mainKeysActive = false;
-  MyCalendarEdit(app_.paths.UserFileLocation(kMyCalendarFile) / kMyCalendarFile, app_.shell);
-  app_.session.mainKeysActive = true;
+  {
+    MainKeysOff off(*this);
+    MyCalendarEdit(app_.paths.UserFileLocation(kMyCalendarFile) / kMyCalendarFile, app_.shell);
+  }
   ReadTitleAndRow();
 }
 

@@ -96,8 +96,8 @@ void TForm1::GridHyoji() {
   for (const char* name : {"file2", "file3", "Ararm1", "searthen5", "searthen7", "EditOpen1", "EditOpen2"}) {
     SetItemEnabled(name, any);
   }
+  Check_countCon();
   SetItemEnabled("file5", false);
-  for (const char* name : {"searthen1", "searthen2", "searthen4"}) SetItemEnabled(name, false);
   SetCurrentCell(1, 0);
   MemoShowRow(1);
   UpdateUrlItem();
@@ -173,7 +173,7 @@ std::string TForm1::NumberCellText(int row) const {
   const ItiranType& e = viewEntries_[static_cast<std::size_t>(row - 1)];
   std::string text = std::to_string(row);
   if (e.marked) text += "C";
-  if (hooks_.hasActiveAlarm && hooks_.hasActiveAlarm(e.idNo)) text += "A";
+  if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, app_.store.CurrentDataName())) text += "A";
   return text;
 }
 

@@ -1,0 +1,195 @@
+// TForm1: check marks, the internal entry clipboard (copy, cut, paste), deletion to the trash, and the
+// current cell's text copied or opened.
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "alarms/alarm_list.h"
+#include "common/text.h"
+#include "context/app_context.h"
+#include "entry/select_form.h"
+#include "main/mainPF.h"
+#include "main/main_grid_model.h"
+#include "speech/modal.h"
+#include "speech/window_conventions.h"
+
+namespace tesma {
+
+int TForm1::MarkedCount() const {
+  int n = 0;
+  for (const auto& e : viewEntries_) n += e.marked ? 1 : 0;
+  return n;
+}
+
+void TForm1::Check_con() {
+  if (ViewCount() == 0) return;
+  ItiranType& e = viewEntries_[static_cast<std::size_t>(CurrentRow() - 1)];
+  e.marked = !e.marked;
+  model_->NumbersChanged();
+  Check_countCon();
+  Announce(e.marked ? "ﾁｪｯｸ" : "ﾁｪｯｸ ﾅｼ");
+}
+
+void TForm1::Check_countCon() {
+  const int marked = MarkedCount();
+  const int n = ViewCount();
+  for (const char* name : {"searthen1", "searthen2", "searthen4", "searthen6", "file5"})
+    SetItemEnabled(name, marked >= 1);
+  SetItemEnabled("searthen3", !app_.session.copyBuffer.empty());
+  SetItemEnabled("searthen5", marked < n && n > 0);
+}
+
+void TForm1::AllHyoji_Chk_Con(bool mark) {
+  for (auto& e : viewEntries_) e.marked = mark;
+  model_->NumbersChanged();
+  Check_countCon();
+  SetItemEnabled("searthen5", !mark && ViewCount() > 0);
+  SetItemEnabled("searthen6", mark && ViewCount() > 0);
+  Announce(mark ? "すべて選択" : "全行選択解除");
+}
+
+void TForm1::SeratCopyCon() {
+  std::vector<ItiranType>& buffer = app_.session.copyBuffer;
+  buffer.clear();
+  for (const auto& e : viewEntries_) {
+    if (e.marked) buffer.push_back(e);
+  }
+  SetItemEnabled("searthen3", !buffer.empty());
+  Announce(std::to_string(buffer.size()) + "件のコピー");
+}
+
+void TForm1::SeratCutCon() {
+  const std::string question = "選択された " + std::to_string(MarkedCount()) + "件のデータを 切り取りますか";
+  if (!app_.dialogs.YesNo(question, "切り取り確認")) {
+    GridYmiage("", CurrentRow(), 0);
+    return;
+  }
+  SeratCopyCon();
+  SeratDelCon(false);
+  Announce(std::to_string(app_.session.copyBuffer.size()) + "件の データを切り取りました");
+  Check_countCon();
+}
+
+void TForm1::SeratDelCon(bool confirm) {
+  if (confirm) {
+    // The two lines of the question; a line feed is what breaks a line in this platform's boxes.
+    const std::string question = "選択された " + std::to_string(MarkedCount()) +
+                                 "件のデータを 削除しますか\n※削除されたデータは　ゴミ箱に入ります";
+    if (!app_.dialogs.YesNo(question, "削除確認")) {
+      GridYmiage("", CurrentRow(), 0);
+      return;
+    }
+  }
+  DataModule& store = app_.store;
+  const std::string& dataName = store.CurrentDataName();
+  const auto alarmFile = store.DataFolder() / kAlarmFile;
+  int deleted = 0;
+  {
+    // One transaction: fast, and a failure cannot leave half the marked entries in the trash.
+    Transaction transaction(store.M1db());
+    for (const auto& e : viewEntries_) {
+      if (!e.marked) continue;
+      if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, dataName)) {
+        RemoveEntryAlarmLine(e.idNo, alarmFile);
+        DeactivateEntryAlarm(app_.session.alarmList, e.idNo, dataName);
+      }
+      store.ExecuteStatement("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(e.idNo)});
+      ++deleted;
+    }
+    transaction.Commit();
+  }
+  DataSQLSet();
+  SetItemEnabled("file4", true);
+  GridYmiage(std::to_string(deleted) + "件の　削除 " + CaptionHyojiStr(), CurrentRow(), 0);
+}
+
+void TForm1::SeratPasteCon() {
+  const std::vector<ItiranType>& buffer = app_.session.copyBuffer;
+  if (buffer.empty()) return;
+  MainKeysOff off(*this);
+  std::int32_t target = viewRange_.first;
+  std::string question;
+  const std::string count = std::to_string(buffer.size());
+  if (viewKind_ == kDayView || viewKind_ < 1 || viewKind_ > 4) {
+    question = count + "件のデータを貼り付けますか";
+  } else {
+    app_.speech.VoiceStop();
+    app_.OpenMode() = "データコピー";
+    app_.ReturnText() = std::to_string(viewRange_.first) + "," + std::to_string(viewRange_.last);
+    {
+      TSELECTF chooser(app_, this);
+      OpenModal(chooser);
+    }
+    const std::string chosen = app_.ReturnText();
+    if (chosen.empty() || !IsAllDigits(chosen)) return;
+    target = ToInt(chosen);
+    question = count + "件のデータを" + LongDateText(target) + "に貼り付けますか";
+  }
+  std::string lead;
+  if (app_.dialogs.YesNo(question)) {
+    DataModule& store = app_.store;
+    TableCursor& table = store.Table();
+    {
+      Transaction transaction(store.M1db());
+      table.Open("YoteiTable");
+      for (const ItiranType& e : buffer) {
+        table.Append();
+        table.SetField("timeline", Value(target));
+        if (!e.time1.empty()) table.SetField("time1", Value(NumberOf(e.time1)));
+        if (!e.time2.empty()) table.SetField("time2", Value(NumberOf(e.time2)));
+        for (int i = 0; i < 10; ++i) {
+          table.SetField("koumoku" + std::to_string(i + 1), Value(e.koumoku[static_cast<std::size_t>(i)]));
+        }
+        table.SetField("URL", Value(e.URL));
+        for (int i = 0; i < 3; ++i) {
+          table.SetField("select" + std::to_string(i + 1), Value(e.select[static_cast<std::size_t>(i)]));
+        }
+        table.SetField("Memo", Value(e.Memo));
+        table.SetField("DelChk", Value(0));
+        table.Post();
+      }
+      table.Close();
+      transaction.Commit();
+    }
+    DataSQLSet();
+    Check_countCon();
+    lead = count + "件の　貼り付け ";
+  }
+  GridYmiage(lead + CaptionHyojiStr(), CurrentRow(), 0);
+}
+
+void TForm1::CellCopy() {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(RawCellText(CurrentColumn(), CurrentRow())));
+  Announce("セルコピー");
+}
+
+void TForm1::OpenItem() {
+  app_.shell.Open(RawCellText(CurrentColumn(), CurrentRow()));
+  ReadTitleAndRow();
+}
+
+void TForm1::SeartHensyuCon(int tag) {
+  switch (tag) {
+    case 1:
+      return SeratCutCon();
+    case 2:
+      return SeratCopyCon();
+    case 3:
+      return SeratPasteCon();
+    case 4:
+      return SeratDelCon(true);
+    case 5:
+      return AllHyoji_Chk_Con(true);
+    case 6:
+      return AllHyoji_Chk_Con(false);
+    case 7:
+      return CellCopy();
+    case 8:
+      return OpenItem();
+    default:
+      return;
+  }
+}
+
+}  // namespace tesma

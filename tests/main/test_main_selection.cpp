@@ -1,0 +1,178 @@
+// Marking, copying, cutting, pasting and deleting entries in the main window, by the user's keys.
+
+#include <QClipboard>
+
+#include "alarms/alarm_list.h"
+#include "common/text.h"
+#include "main_form_fixture.h"
+
+namespace tesma {
+namespace {
+
+class MainSelectionTest : public MainFormTest {
+ protected:
+  // The rows of YoteiTable as (idNo, timeline, time1, koumoku1, Memo, select1, DelChk) texts.
+  std::vector<std::string> Stored(const std::string& where = "1=1") {
+    tesma::Rows rows =
+        store_.M1db().Select("SELECT idNo, timeline, time1, koumoku1, Memo, select1, DelChk FROM YoteiTable WHERE " +
+                             where + " ORDER BY idNo");
+    std::vector<std::string> out;
+    for (int r = 0; r < rows.RowCount(); ++r) {
+      std::string line;
+      for (int c = 0; c < rows.ColumnCount(); ++c) line += (c ? "|" : "") + VariantText(rows.At(r, c), "NULL");
+      out.push_back(line);
+    }
+    return out;
+  }
+  bool Enabled(const std::string& name) { return form_->Action(name)->isEnabled(); }
+};
+
+TEST_F(MainSelectionTest, SpaceTogglesTheMarkAndKeepsTheAlarmMark) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}, {20050319, 1100, "三"}});
+  app_.session.alarmList.push_back({20050319, 1100, 0, true, "chime.wav", 3, "仕事", false});
+  TForm1& form = Start();
+  EXPECT_EQ(form.NumberCellText(3), "3A");
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Space);
+  EXPECT_EQ(form.NumberCellText(3), "3CA");
+  EXPECT_EQ(Spoken(), "ﾁｪｯｸ");
+  EXPECT_TRUE(Enabled("searthen2"));
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 3CA");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(form.NumberCellText(3), "3A");
+  EXPECT_EQ(Spoken(), "ﾁｪｯｸ ﾅｼ");
+  EXPECT_FALSE(Enabled("searthen2"));
+}
+
+TEST_F(MainSelectionTest, SpaceOnAnEmptyPeriodDoesNothing) {
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  speech_.recorder->Clear();
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(SpokenTexts().empty());
+  EXPECT_EQ(form.MarkedCount(), 0);
+  EXPECT_FALSE(Enabled("searthen5"));
+}
+
+TEST_F(MainSelectionTest, MarksDoNotOutliveARefreshButTheCopyDoes) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
+  TForm1& form = Start();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Spoken(), "すべて選択");
+  EXPECT_EQ(form.MarkedCount(), 2);
+  EXPECT_FALSE(Enabled("searthen5"));
+  EXPECT_TRUE(Enabled("searthen6"));
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Spoken(), "2件のコピー");
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(form.MarkedCount(), 0);
+  for (const char* name : {"searthen1", "searthen2", "searthen4"}) EXPECT_FALSE(Enabled(name)) << name;
+  EXPECT_TRUE(Enabled("searthen3"));
+}
+
+TEST_F(MainSelectionTest, TwoCopiedEntriesPastedTwiceMakeFourNewOnes) {
+  MakeDataSet("仕事", {{20050319, 930, "会議", false, "議題\r\n二行目", 2}, {20050319, 1300, "昼", false, "", 1}});
+  TForm1& form = Start();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Key(Qt::Key_PageDown);
+  dialogs_.ExpectYesNo(true, "2件のデータを貼り付けますか");
+  dialogs_.ExpectYesNo(true, "2件のデータを貼り付けますか");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Spoken().substr(0, std::string("2件の　貼り付け ").size()), "2件の　貼り付け ");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form.ViewCount(), 4);
+  EXPECT_EQ(Stored("timeline = 20050320"),
+            (std::vector<std::string>{"3|20050320|930|会議|議題\r\n二行目|2|0", "4|20050320|1300|昼||1|0",
+                                      "5|20050320|930|会議|議題\r\n二行目|2|0", "6|20050320|1300|昼||1|0"}));
+  // The sources stay where they were.
+  EXPECT_EQ(Stored("timeline = 20050319").size(), 2u);
+}
+
+TEST_F(MainSelectionTest, PastingInTheWeekViewAsksForTheDayAndCancellingKeepsEveryKey) {
+  Setting(haset::kViewKind, "2");
+  MakeDataSet("仕事", {{20050319, 930, "会議"}});
+  TForm1& form = Start();
+  Key(Qt::Key_Space);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  int listed = 0;
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "データコピー");
+    auto* list = window.findChild<QAbstractItemView*>();
+    if (list) listed = list->model()->rowCount();
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(listed, 7);
+  EXPECT_EQ(Stored().size(), 1u);
+  EXPECT_TRUE(app_.session.mainKeysActive);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(form.Range(), (ViewRange{20050320, 20050326}));
+
+  // Choosing the third day of the week pastes there.
+  modals_.Push([&](QWidget& window) {
+    auto* list = window.findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  dialogs_.ExpectYesNo(true, "1件のデータを2005年 3月22日に貼り付けますか");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Stored("timeline = 20050322").size(), 1u);
+}
+
+TEST_F(MainSelectionTest, DeletingAnEntryWithAnAlarmTakesTheAlarmAwayAndFillsTheTrash) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
+  WriteTextLines(paths_.DataFolder("仕事") / kAlarmFile,
+                 {"20050319,1000,0,chime.wav,2,1,0,仕事", "20050320,800,0,chime.wav,1,1,0,仕事"});
+  app_.session.alarmList.push_back({20050319, 1000, 0, true, "chime.wav", 2, "仕事", false});
+  TForm1& form = Start();
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Space);
+  dialogs_.ExpectYesNo(true, "選択された 1件のデータを 削除しますか\n※削除されたデータは　ゴミ箱に入ります");
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "削除確認");
+  EXPECT_EQ(form.ViewCount(), 1);
+  EXPECT_EQ(Stored("DelChk = 1"), (std::vector<std::string>{"2|20050319|1000|二||0|1"}));
+  EXPECT_EQ(ReadTextLines(paths_.DataFolder("仕事") / kAlarmFile),
+            (std::vector<std::string>{"20050320,800,0,chime.wav,1,1,0,仕事"}));
+  EXPECT_FALSE(app_.session.alarmList[0].active);
+  EXPECT_EQ(Spoken().substr(0, std::string("1件の　削除 ").size()), "1件の　削除 ");
+}
+
+TEST_F(MainSelectionTest, CutAnsweredNoChangesNothing) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  TForm1& form = Start();
+  Key(Qt::Key_Space);
+  dialogs_.ExpectYesNo(false, "選択された 1件のデータを 切り取りますか");
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "切り取り確認");
+  EXPECT_TRUE(app_.session.copyBuffer.empty());
+  EXPECT_EQ(Stored("DelChk = 1").size(), 0u);
+  EXPECT_EQ(form.ViewCount(), 1);
+
+  dialogs_.ExpectYesNo(true, "選択された 1件のデータを 切り取りますか");
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Spoken(), "1件の データを切り取りました");
+  EXPECT_EQ(app_.session.copyBuffer.size(), 1u);
+  EXPECT_EQ(Stored("DelChk = 1").size(), 1u);
+  EXPECT_TRUE(Enabled("searthen3"));
+}
+
+TEST_F(MainSelectionTest, TheCurrentCellIsCopiedOrOpened) {
+  MakeDataSet("仕事", {{20050319, 900, "https://example.jp/"}});
+  TForm1& form = Start();
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(form.HeaderText(form.CurrentColumn()), "件名");
+  Menu("searthen7");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://example.jp/");
+  EXPECT_EQ(Spoken(), "セルコピー");
+}
+
+}  // namespace
+}  // namespace tesma
