@@ -86,7 +86,13 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  // The grid asks this window for its texts until it is gone, so it goes before the window's state.
+  delete conventions_;
+  conventions_ = nullptr;
+  delete takeCentralWidget();
+}
 
 QAction* TForm1::Action(const std::string& name) const {
   auto it = actions_.find(name);
