@@ -93,6 +93,8 @@ struct MainWindowBench {
     WriteSetting(paths.HasetIni(), haset::kCurrentDataName, kDataName);
 
     form = std::make_unique<TForm1>(app);
+    // A desktop-sized window, so the painted figures cover a screenful of rows.
+    form->resize(1280, 800);
     form->show();
     // Whether it got there is asked by each benchmark, which then names the reason.
     static_cast<void>(QTest::qWaitFor([&] { return form->Ready() || !form->isVisible(); }, 10000));
