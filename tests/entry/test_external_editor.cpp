@@ -69,7 +69,20 @@ std::vector<std::string> EntriesOf(const fs::path& folder) {
   return names;
 }
 
-class ExchangeTest : public ::testing::Test {
+// A program context on a temporary program folder that starts programs for real.
+class ContextTest : public ::testing::Test {
+ protected:
+  test::TempFolder program_;
+  Paths paths_{program_.Path()};
+  ScriptedDialogs dialogs_;
+  FixedClock clock_{FromLocal(2024, 5, 6, 9, 0)};
+  RecordingSpeech speech_ = MakeRecordingSpeech();
+  ProgramShell shell_;
+  DataModule store_{paths_, dialogs_, clock_, PasswordCost::Minimum()};
+  AppContext app_{paths_, clock_, *speech_.speech, dialogs_, shell_, store_};
+};
+
+class ExchangeTest : public ContextTest {
  protected:
   ExchangeTest() {
     fs::create_directories(temp_);
@@ -100,17 +113,9 @@ class ExchangeTest : public ::testing::Test {
   std::string Seen() const { return test::ReadBytes(work_ / "seen.bin"); }
 
   test::TempFolder work_;
-  test::TempFolder program_;
   fs::path temp_ = work_ / "temp";
   fs::path bin_ = work_ / "bin";
   ScopedEnv tempVariable_{"TEMP", temp_.string()};
-  Paths paths_{program_.Path()};
-  ScriptedDialogs dialogs_;
-  FixedClock clock_{FromLocal(2024, 5, 6, 9, 0)};
-  RecordingSpeech speech_ = MakeRecordingSpeech();
-  ProgramShell shell_;
-  DataModule store_{paths_, dialogs_, clock_, PasswordCost::Minimum()};
-  AppContext app_{paths_, clock_, *speech_.speech, dialogs_, shell_, store_};
 };
 
 TEST_F(ExchangeTest, EditAndViewWithEditorsThatSaveOrNot) {
@@ -244,19 +249,11 @@ TEST(EditorCommand, ProgramPathOptionWordsAndWine) {
   }
 }
 
-class EditorListTest : public ::testing::Test {
+class EditorListTest : public ContextTest {
  protected:
   void Executable(const fs::path& file) { WriteScript(file, "exit 0\n"); }
 
-  test::TempFolder program_;
   test::TempFolder bin_;
-  Paths paths_{program_.Path()};
-  ScriptedDialogs dialogs_;
-  FixedClock clock_{FromLocal(2024, 5, 6, 9, 0)};
-  RecordingSpeech speech_ = MakeRecordingSpeech();
-  ProgramShell shell_;
-  DataModule store_{paths_, dialogs_, clock_, PasswordCost::Minimum()};
-  AppContext app_{paths_, clock_, *speech_.speech, dialogs_, shell_, store_};
 };
 
 TEST_F(EditorListTest, TheDefaultEditorIsTheFirstDesktopEditorOnPath) {
