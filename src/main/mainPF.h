@@ -135,6 +135,11 @@ class TForm1 : public QMainWindow {
   void OpenItem();
   void SeartHensyuCon(int tag);
 
+  // ---- external editors ----
+  // mode 1 views the current entry's memo in the active editor, mode 2 edits and stores it.
+  void EditMemoCon(int mode);
+  void EditerSetCon();
+
   // ---- data sets ----
   void HensyuCon(int tag);
   void DataSelectMemuAdd();

@@ -107,7 +107,7 @@ QMenu* TForm1::Menu(const std::string& name) const {
 int TForm1::ZoomLevel() const { return app_.shared.display.zoomLevel; }
 
 bool TForm1::OwnerBuilt(const std::string& owner) const {
-  static const std::set<std::string> built = {"main", "datasets", "repair", "my_calendar", "selection"};
+  static const std::set<std::string> built = {"main", "datasets", "repair", "my_calendar", "selection", "external_editor"};
   return built.count(owner) > 0;
 }
 
@@ -189,6 +189,8 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
     return;
   }
   if (StartsWith(name, "searthen")) return SeartHensyuCon(tag);
+  if (name == "EditOpen1" || name == "EditOpen2") return EditMemoCon(tag);
+  if (name == "kan2") return EditerSetCon();
   if (name == "file6") return HensyuCon(6);
   if (name == "D1") return D1Click();
   if (name == "Menteg") return menteClick();

@@ -155,6 +155,19 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
       app_.shared.display.zoomLevel = ZoomLevel() >= 8 ? 1 : ZoomLevel() + 1;
       KakuDaiHenkoCon();
       return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (mod == Modifier::Ctrl && ViewCount() > 0) {
+        EditMemoCon(1);
+        return true;
+      }
+      return false;
+    case Qt::Key_F3:
+      if (mod == Modifier::Ctrl && ViewCount() > 0) {
+        if (QAction* file2 = Action("file2"); file2 && file2->isEnabled()) EditMemoCon(2);
+        return true;
+      }
+      return false;
     case Qt::Key_Space:
       if (ViewCount() > 0) Check_con();
       return gridFocused;

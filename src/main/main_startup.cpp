@@ -10,6 +10,7 @@
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "entry/external_editor.h"
 #include "entry/input_form.h"
 #include "main/mainPF.h"
 #include "main/main_menu.h"
@@ -87,7 +88,7 @@ bool TForm1::StartUpSteps() {
     s.myCalendar.clear();
     app_.dialogs.Message(e.what());
   }
-  if (hooks_.readEditorSettings) hooks_.readEditorSettings();
+  EditerSetReadCon(app_);
 
   viewKind_ = NumberSetting(haset::kViewKind.section, haset::kViewKind.key, haset::kViewKind.defaultValue);
   if (viewKind_ > 4) viewKind_ = 1;

@@ -120,7 +120,10 @@ int TForm1::CurrentColumn() const {
 
 void TForm1::MemoShowRow(int row) {
   if (row >= 1 && row <= ViewCount()) {
-    memo1_->setPlainText(QString::fromStdString(viewEntries_[static_cast<std::size_t>(row - 1)].Memo));
+    // Memos written through a text file carry CR LF; the pane shows plain lines.
+    QString memo = QString::fromStdString(viewEntries_[static_cast<std::size_t>(row - 1)].Memo);
+    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memo1_->setPlainText(memo);
   } else {
     memo1_->clear();
   }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "common/ini.h"
+#include "common/process_shell.h"
 #include "common/text_file.h"
 #include "context/app_context.h"
 #include "main/mainPF.h"
@@ -26,11 +27,19 @@
 
 namespace tesma {
 
+// Records what is handed to the desktop; starts programs for real only when a test says so.
 class RecordingShell : public Shell {
  public:
   void Open(const std::string& target) override { opened.push_back(target); }
-  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
+  bool Run(const std::string& program, const std::vector<std::string>& arguments, int mode,
+           const Progress& progress) override {
+    return runForReal && real.Run(program, arguments, mode, progress);
+  }
   std::vector<std::string> opened;
+  bool runForReal = false;
+  struct RunOnly : ProcessShell {
+    void Open(const std::string&) override {}
+  } real;
 };
 
 struct EntryRow {

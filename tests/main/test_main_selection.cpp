@@ -174,5 +174,23 @@ TEST_F(MainSelectionTest, TheCurrentCellIsCopiedOrOpened) {
   EXPECT_EQ(Spoken(), "セルコピー");
 }
 
+TEST_F(MainSelectionTest, AMemoEditedInTheUsersEditorIsStoredAndShown) {
+  MakeDataSet("仕事", {{20050319, 900, "一", false, "元のメモ"}});
+  // The user's editor: appends a line to the file it is given and saves.
+  const auto editor = dir_ / "edit.sh";
+  test::WriteBytes(editor, "#!/bin/sh\nfor f; do last=\"$f\"; done\nprintf 'added\\r\\n' >> \"$last\"\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  shell_.runForReal = true;
+  TForm1& form = Start();
+  app_.session.activeEditor = {1, "テスト", "edit.sh", dir_.Path().string(), ","};
+  Menu("EditOpen1");
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"1|20050319|900|一|元のメモ\r\nadded\r\n|0|0"}));
+  EXPECT_EQ(form.MemoPane()->toPlainText().toStdString(), "元のメモ\nadded\n");
+  // Viewing hands the memo over and takes nothing back.
+  Key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(form.ViewEntries()[0].Memo, "元のメモ\r\nadded\r\n");
+}
+
 }  // namespace
 }  // namespace tesma
