@@ -281,6 +281,29 @@ TEST_F(MainFormTest, SwitchingDataSetsWithAndWithoutAPassword) {
   EXPECT_EQ(store_.CurrentDataName(), "趣味");
 }
 
+TEST_F(MainFormTest, ASecondDataSetMadeFromTheMenuBecomesCurrentAndEnablesSwitching) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  TForm1& form = Start();
+  EXPECT_FALSE(form.Action("file7")->isEnabled());
+  dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
+  modals_.Push([&](QWidget& window) {
+    auto* edit = window.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    TypeText(edit, "趣味");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  Key(Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(store_.CurrentDataName(), "趣味");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "趣味");
+  EXPECT_EQ(ReadSetting(VerIniOf(paths_.DataFolder("趣味")), ver::kYearStartMonth), "1");
+  EXPECT_TRUE(form.Action("file7")->isEnabled());
+  EXPECT_EQ(form.Menu("file7")->actions().size(), 2);
+  EXPECT_EQ(form.ViewCount(), 0);
+  EXPECT_TRUE(app_.session.mainKeysActive);
+  EXPECT_NE(form.Action("info2")->text().toStdString().find("趣味"), std::string::npos);
+}
+
 TEST_F(MainFormTest, TheDayViewTitleCarriesThePersonalCalendar) {
   WriteTextLines(paths_.File("mycalender.txt"), {"[2005]", "0319=結婚記念日", "[共通]", "0320=春"});
   MakeDataSet("仕事");
