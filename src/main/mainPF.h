@@ -154,6 +154,8 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildMenus();
+  // Removes the items a menu was given at run time (data sets, sort fields).
+  void ClearMenu(QMenu& menu);
   void OnMenu(const MenuItemSpec& item);
   bool OwnerBuilt(const std::string& owner) const;
   void SetItemEnabled(const std::string& name, bool on);

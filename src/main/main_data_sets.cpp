@@ -48,11 +48,7 @@ void TForm1::DataSelectMemuAdd() {
   if (QAction* file7 = Action("file7")) file7->setEnabled(dataSetList_.size() >= 2);
   QMenu* menu = Menu("file7");
   if (!menu) return;
-  for (QAction* old : menu->actions()) {
-    actions_.erase(old->objectName().toStdString());
-    menu->removeAction(old);
-    delete old;
-  }
+  ClearMenu(*menu);
   if (dataSetList_.empty()) return;
   currentDataIndex_ = 0;
   for (std::size_t i = 0; i < dataSetList_.size(); ++i) {

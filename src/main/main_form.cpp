@@ -146,6 +146,14 @@ void TForm1::BuildMenus() {
   SetCaption("Verinfo", VersionCaption(kProgramVersion, kReleaseDateText));
 }
 
+void TForm1::ClearMenu(QMenu& menu) {
+  for (QAction* old : menu.actions()) {
+    actions_.erase(old->objectName().toStdString());
+    menu.removeAction(old);
+    delete old;
+  }
+}
+
 void TForm1::SetItemEnabled(const std::string& name, bool on) {
   QAction* action = Action(name);
   if (!action) return;

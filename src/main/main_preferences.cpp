@@ -139,11 +139,7 @@ void TForm1::SortStrChkCon() {
 void TForm1::SortMenuADD() {
   QMenu* menu = Menu("Sort0");
   if (!menu) return;
-  for (QAction* old : menu->actions()) {
-    actions_.erase(old->objectName().toStdString());
-    menu->removeAction(old);
-    delete old;
-  }
+  ClearMenu(*menu);
   const std::vector<std::string> fields = SortableFields();
   const std::string main = FieldOf(sortKeys_, 1);
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -162,11 +158,7 @@ void TForm1::SortMenuADD() {
 void TForm1::SubSortMenuADD() {
   QMenu* menu = Menu("subsort0");
   if (!menu) return;
-  for (QAction* old : menu->actions()) {
-    actions_.erase(old->objectName().toStdString());
-    menu->removeAction(old);
-    delete old;
-  }
+  ClearMenu(*menu);
   const std::vector<std::string> fields = SubSortFields(SortableFields(), FieldOf(sortKeys_, 1));
   const std::string sub = FieldOf(sortKeys_, 2);
   for (std::size_t i = 0; i < fields.size(); ++i) {
