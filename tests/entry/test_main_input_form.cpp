@@ -200,6 +200,28 @@ TEST_F(EntryFormTest, RowsAreBuiltFromTheDefinitionsFlaggedForInput) {
   });
 }
 
+TEST_F(EntryFormTest, WidthsAndTheMemoHeightFollowTheZoomLevel) {
+  UseDefinitions({"idno,番号,,0,0,1,0,0", "timeline,日付,,1,0,1,1,1", "time1,開始時刻,,1,0,1,1,1",
+                  "select2,分類2,,0,0,1,1,0", "memo,メモ,,0,1,1,1,0"});
+  struct Case {
+    int zoom;
+    int idno, timeline, time, select, memo;
+  } cases[] = {{1, 50, 120, 64, 140, 200}, {5, 80, 312, 170, 280, 600}, {8, 180, 720, 300, 600, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    app.shared.display.zoomLevel = c.zoom;
+    Run("追加", [&](TMainInputF& w) {
+      EXPECT_EQ(w.EditOf("idno")->width(), c.idno);
+      EXPECT_EQ(w.EditOf("timeline")->width(), c.timeline);
+      EXPECT_EQ(w.EditOf("time1")->width(), c.time);
+      EXPECT_EQ(w.ComboOf("select2")->width(), c.select);
+      EXPECT_EQ(w.Memo()->height(), c.memo);
+      EXPECT_EQ(w.EditOf("time1")->font().pointSize(), FontSize(c.zoom));
+      Key(Qt::Key_Escape);
+    });
+  }
+}
+
 TEST_F(EntryFormTest, AMemoRowPushesTheRowsAfterItDownAndUnknownFieldsGetALabelOnly) {
   UseDefinitions({"koumoku1,件名,,1,1,1,1,1", "memo,メモ,,0,1,1,1,0", "bogus,謎,,1,0,1,0,0", "idno,番号,,0,0,1,0,0"});
   app.session.inputData.idNo = 0;
