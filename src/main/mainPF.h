@@ -135,6 +135,11 @@ class TForm1 : public QMainWindow {
   void OpenItem();
   void SeartHensyuCon(int tag);
 
+  // ---- the entry window and the word list ----
+  // Tags 1 add, 2 correct, 3 view.
+  void EntryCon(int tag);
+  void TangoCon();
+
   // ---- external editors ----
   // mode 1 views the current entry's memo in the active editor, mode 2 edits and stores it.
   void EditMemoCon(int mode);
@@ -160,6 +165,7 @@ class TForm1 : public QMainWindow {
   bool OwnerBuilt(const std::string& owner) const;
   void SetItemEnabled(const std::string& name, bool on);
   void SetItemVisible(const std::string& name, bool on);
+  bool ItemEnabled(const std::string& name) const;
   void SetCaption(const std::string& name, const std::string& caption);
   bool KeyDown(QWidget* control, QKeyEvent* key);
   bool PageKey(QKeyEvent* key);

@@ -14,6 +14,7 @@
 namespace tesma {
 
 void TForm1::HensyuCon(int tag) {
+  if (tag >= 1 && tag <= 3) return EntryCon(tag);
   if (tag != 6) return;
   QAction* file6 = Action("file6");
   if (file6 && !file6->isEnabled()) return;

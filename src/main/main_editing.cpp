@@ -2,9 +2,12 @@
 
 #include <QPlainTextEdit>
 
+#include "common/text.h"
 #include "context/app_context.h"
 #include "entry/edit_set_form.h"
 #include "entry/external_editor.h"
+#include "entry/main_input_form.h"
+#include "entry/tango_list.h"
 #include "main/mainPF.h"
 #include "speech/modal.h"
 #include "speech/window_conventions.h"
@@ -32,6 +35,39 @@ void TForm1::EditMemoCon(int mode) {
     }
     table.Close();
   }
+  ReadTitleAndRow();
+}
+
+void TForm1::EntryCon(int tag) {
+  const bool other = viewKind_ == kWeekView || viewKind_ == kMonthView || viewKind_ == kYearView;
+  if (tag == 1 && other) {
+    app_.dialogs.Message("週間、月間、年間表示の時は追加が出来ません");
+  } else if (tag == 1 || ViewCount() > 0) {
+    ItiranType& input = app_.session.inputData;
+    input = ItiranType{};
+    if (tag == 1) {
+      input.timeline = viewRange_.first;
+    } else {
+      input = viewEntries_[static_cast<std::size_t>(CurrentRow() - 1)];
+      input.marked = false;
+    }
+    EntryWindowHooks hooks;
+    hooks.openHelp = hooks_.openHelp;
+    hooks.editMemo = [this](const std::string& memo, bool readOnly) {
+      return EditInExternalEditor(app_, readOnly ? EditorMode::View : EditorMode::Edit, memo);
+    };
+    bool stored = false;
+    {
+      MainKeysOff off(*this);
+      stored = RunEntryWindow(app_, this, FieldOf("追加,訂正,閲覧", tag), std::move(hooks));
+    }
+    if (stored) DataSQLSet();
+  }
+  ReadTitleAndRow();
+}
+
+void TForm1::TangoCon() {
+  TangoEditCon(app_);
   ReadTitleAndRow();
 }
 

@@ -107,7 +107,8 @@ QMenu* TForm1::Menu(const std::string& name) const {
 int TForm1::ZoomLevel() const { return app_.shared.display.zoomLevel; }
 
 bool TForm1::OwnerBuilt(const std::string& owner) const {
-  static const std::set<std::string> built = {"main", "datasets", "repair", "my_calendar", "selection", "external_editor"};
+  static const std::set<std::string> built = {"main",      "datasets",        "repair", "my_calendar",
+                                              "selection", "external_editor", "entry",  "word_list"};
   return built.count(owner) > 0;
 }
 
@@ -163,6 +164,11 @@ void TForm1::SetItemEnabled(const std::string& name, bool on) {
   action->setEnabled(on);
 }
 
+bool TForm1::ItemEnabled(const std::string& name) const {
+  QAction* action = Action(name);
+  return action && action->isEnabled();
+}
+
 void TForm1::SetItemVisible(const std::string& name, bool on) {
   if (QAction* action = Action(name)) action->setVisible(on);
 }
@@ -197,6 +203,8 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
     return;
   }
   if (StartsWith(name, "searthen")) return SeartHensyuCon(tag);
+  if (name == "file1" || name == "file2" || name == "file3") return HensyuCon(tag);
+  if (name == "tangog") return TangoCon();
   if (name == "EditOpen1" || name == "EditOpen2") return EditMemoCon(tag);
   if (name == "kan2") return EditerSetCon();
   if (name == "file6") return HensyuCon(6);

@@ -161,10 +161,22 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
         EditMemoCon(1);
         return true;
       }
+      if (mod == Modifier::None && ViewCount() > 0 && ItemEnabled("file3")) {
+        HensyuCon(3);
+        return true;
+      }
       return false;
+    case Qt::Key_F2:
+      if (ItemEnabled("file1")) HensyuCon(1);
+      return true;
     case Qt::Key_F3:
-      if (mod == Modifier::Ctrl && ViewCount() > 0) {
-        if (QAction* file2 = Action("file2"); file2 && file2->isEnabled()) EditMemoCon(2);
+      if (ViewCount() == 0 || !ItemEnabled("file2")) return false;
+      if (mod == Modifier::Ctrl) {
+        EditMemoCon(2);
+        return true;
+      }
+      if (mod == Modifier::None) {
+        HensyuCon(2);
         return true;
       }
       return false;
@@ -183,8 +195,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
                                                           {Qt::Key_V, "searthen3"},
                                                           {Qt::Key_X, "searthen1"}};
       for (const auto& [k, name] : items) {
-        QAction* action = Action(name);
-        if (k != key->key() || !action || !action->isEnabled()) continue;
+        if (k != key->key() || !ItemEnabled(name)) continue;
         SeartHensyuCon(FindMenuItem(name)->tag);
         break;
       }
@@ -193,7 +204,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
     }
     case Qt::Key_F4:
       if (mod != Modifier::Ctrl) return false;
-      if (QAction* action = Action("searthen8"); action && action->isEnabled()) OpenItem();
+      if (ItemEnabled("searthen8")) OpenItem();
       return true;
     case Qt::Key_J:
       if (mod != Modifier::Ctrl) return false;

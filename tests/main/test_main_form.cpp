@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: real data set files in a temporary program folder, a
 // fixed clock, recorded speech, scripted message boxes and scripted modal windows.
 
+#include "entry/main_input_form.h"
 #include "main_form_fixture.h"
 
 namespace tesma {
@@ -302,6 +303,58 @@ TEST_F(MainFormTest, ASecondDataSetMadeFromTheMenuBecomesCurrentAndEnablesSwitch
   EXPECT_EQ(form.ViewCount(), 0);
   EXPECT_TRUE(app_.session.mainKeysActive);
   EXPECT_NE(form.Action("info2")->text().toStdString().find("趣味"), std::string::npos);
+}
+
+TEST_F(MainFormTest, F2AddsAnEntryOnTheShownDayAndTheViewRereads) {
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  Key(Qt::Key_PageDown);
+  modals_.Push([&](QWidget& window) {
+    auto& entry = static_cast<TMainInputF&>(window);
+    EXPECT_EQ(app_.OpenMode(), "追加");
+    QLineEdit* subject = entry.EditOf("koumoku1");
+    ASSERT_NE(subject, nullptr);
+    subject->setFocus();
+    TypeText(subject, "歯医者");
+    QLineEdit* time = entry.EditOf("time1");
+    ASSERT_NE(time, nullptr);
+    time->setFocus();
+    QTest::keyClicks(time, QStringLiteral("1430"));
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録しますか");
+    QTest::keyClick(time, Qt::Key_F5);
+  });
+  Key(Qt::Key_F2);
+  ASSERT_EQ(form.ViewCount(), 1);
+  EXPECT_EQ(form.ViewEntries()[0].timeline, 20050320);
+  EXPECT_EQ(form.ViewEntries()[0].koumoku[0], "歯医者");
+  EXPECT_EQ(form.ViewEntries()[0].time1, "1430");
+  EXPECT_TRUE(app_.session.mainKeysActive);
+
+  // Viewing with Enter and correcting with F3 open the same entry.
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "閲覧");
+    EXPECT_EQ(app_.session.inputData.koumoku[0], "歯医者");
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  Key(Qt::Key_Return);
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "訂正");
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(form.ViewCount(), 1);
+}
+
+TEST_F(MainFormTest, AddingIsRefusedOutsideTheDayView) {
+  Setting(haset::kViewKind, "2");
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  Start();
+  dialogs_.ExpectMessage("週間、月間、年間表示の時は追加が出来ません");
+  Key(Qt::Key_F2);
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
+  // Correcting works in every view.
+  modals_.Push([&](QWidget& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  Key(Qt::Key_F3);
 }
 
 TEST_F(MainFormTest, TheDayViewTitleCarriesThePersonalCalendar) {
