@@ -194,14 +194,7 @@ TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QW
   grid1_->setObjectName(QStringLiteral("Grid1"));
   model_ = new EditSetModel([this](int row) { conventions_->Guarded([&] { CheckClicked(row); }); }, grid1_);
   grid1_->setModel(model_);
-  grid1_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid1_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid1_->setTabKeyNavigation(false);
-  grid1_->setWordWrap(false);
-  grid1_->verticalHeader()->hide();
-  grid1_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  grid1_->horizontalHeader()->setSectionsMovable(false);
+  PrepareGrid(grid1_);
   // The cells are changed through the menu, never typed into: no input method while in the grid.
   grid1_->setAttribute(Qt::WA_InputMethodEnabled, false);
   layout->addWidget(grid1_);

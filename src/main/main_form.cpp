@@ -16,6 +16,7 @@
 #include "main/main_grid_model.h"
 #include "main/main_menu.h"
 #include "speech/display_scheme.h"
+#include "speech/grid_reading.h"
 #include "speech/speaking_menus.h"
 #include "speech/window_conventions.h"
 
@@ -41,13 +42,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   grid1_->setObjectName(QStringLiteral("Grid1"));
   model_ = new MainGridModel(*this, grid1_);
   grid1_->setModel(model_);
-  grid1_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid1_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid1_->setTabKeyNavigation(false);
-  grid1_->setWordWrap(false);
-  grid1_->verticalHeader()->hide();
-  grid1_->horizontalHeader()->setSectionsMovable(false);
+  PrepareGrid(grid1_);
   grid1_->horizontalHeader()->setHighlightSections(false);
   grid1_->setAccessibleName(QStringLiteral("データ表"));
   memo1_ = new QPlainTextEdit(central);

@@ -1,6 +1,7 @@
 #include "speech/grid_reading.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -148,6 +149,17 @@ std::string GridReading::AfterMove(const Move& move) {
   }
   lastText_ = text;
   return text;
+}
+
+void PrepareGrid(QTableView* grid) {
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setTabKeyNavigation(false);
+  grid->setWordWrap(false);
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  grid->horizontalHeader()->setSectionsMovable(false);
 }
 
 }  // namespace tesma

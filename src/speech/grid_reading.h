@@ -34,6 +34,10 @@ struct GridOptions {
   std::function<bool()> isEmpty;
 };
 
+// The shape every grid of the program has: one current cell (no range selection), read-only cells,
+// Tab leaving the grid, one text line per cell, no row header, a fixed centred header row.
+void PrepareGrid(QTableView* grid);
+
 class GridReading {
  public:
   GridReading(QTableView* grid, GridOptions options);
