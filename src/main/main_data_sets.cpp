@@ -58,7 +58,7 @@ void TForm1::DataSelectMemuAdd() {
     QString caption = QString::fromStdString(dataSetList_[i]);
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* action = menu->addAction(caption);
-    const std::string name = "SD" + std::to_string(tag);
+    const std::string name = std::string("SD") + std::to_string(tag);
     action->setObjectName(QString::fromStdString(name));
     action->setCheckable(true);
     actions_[name] = action;

@@ -42,7 +42,8 @@ void TForm1::GridYmiage(const std::string& leadIn, int row, int column) {
   std::string rest;
   for (int c = column; c < model_->columnCount(); ++c) {
     if (RawCellText(c, row).empty()) continue;
-    rest += " " + CellStr(c, row);
+    rest += ' ';
+    rest += CellStr(c, row);
   }
   Announce(leadIn + " " + rest);
 }
