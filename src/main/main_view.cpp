@@ -69,18 +69,25 @@ void TForm1::DataSet() {
   int koumoku[10], select[3];
   for (int i = 0; i < 10; ++i) koumoku[i] = rows.ColumnIndex("koumoku" + std::to_string(i + 1));
   for (int i = 0; i < 3; ++i) select[i] = rows.ColumnIndex("select" + std::to_string(i + 1));
+  // Texts are taken from the result without an intermediate value; a number stored in a text column
+  // still reads as its digits.
+  auto text = [&rows](int r, int c) -> std::string {
+    if (c < 0 || rows.IsNullAt(r, c)) return {};
+    std::string_view t = rows.TextAt(r, c);
+    return t.empty() ? TextOf(rows.At(r, c)) : std::string(t);
+  };
+  auto number = [&rows](int r, int c) { return c < 0 ? 0 : IntOf(rows.At(r, c)); };
+  auto digits = [&rows](int r, int c) { return c < 0 ? std::string() : TextOf(rows.At(r, c)); };
   for (int r = 0; r < rows.RowCount(); ++r) {
     ItiranType e;
-    e.idNo = IntOf(rows.At(r, idNo));
-    e.timeline = IntOf(rows.At(r, timeline));
-    e.time1 = TextOf(rows.At(r, time1));
-    e.time2 = TextOf(rows.At(r, time2));
-    for (int i = 0; i < 10; ++i) {
-      if (koumoku[i] >= 0) e.koumoku[static_cast<std::size_t>(i)] = TextOf(rows.At(r, koumoku[i]));
-    }
-    for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = IntOf(rows.At(r, select[i]));
-    e.URL = TextOf(rows.At(r, url));
-    e.Memo = TextOf(rows.At(r, memo));
+    e.idNo = number(r, idNo);
+    e.timeline = number(r, timeline);
+    e.time1 = digits(r, time1);
+    e.time2 = digits(r, time2);
+    for (int i = 0; i < 10; ++i) e.koumoku[static_cast<std::size_t>(i)] = text(r, koumoku[i]);
+    for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = number(r, select[i]);
+    e.URL = text(r, url);
+    e.Memo = text(r, memo);
     entries.push_back(std::move(e));
   }
   viewEntries_ = std::move(entries);
