@@ -345,6 +345,21 @@ TEST_F(MainFormTest, F2AddsAnEntryOnTheShownDayAndTheViewRereads) {
   EXPECT_EQ(form.ViewCount(), 1);
 }
 
+TEST_F(MainFormTest, PageUpInsideTheEntryWindowIsNotTheMainWindowsKey) {
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  modals_.Push([&](QWidget& window) {
+    EXPECT_FALSE(app_.session.mainKeysActive);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_PageUp);
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  Key(Qt::Key_F2);
+  EXPECT_EQ(form.Range().first, 20050319);
+  EXPECT_TRUE(app_.session.mainKeysActive);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(form.Range().first, 20050318);
+}
+
 TEST_F(MainFormTest, AddingIsRefusedOutsideTheDayView) {
   Setting(haset::kViewKind, "2");
   MakeDataSet("仕事", {{20050319, 900, "一"}});
