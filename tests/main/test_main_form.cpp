@@ -95,6 +95,65 @@ TEST_F(MainFormTest, TheViewShowsItsPeriodWithoutDeletedEntries) {
   EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 2件    1 開始時刻 9時30分 件名 朝 分類1 登録なし");
 }
 
+struct ViewCase {
+  const char* what;
+  const char* viewKind;
+  const char* weekStart;
+  const char* yearStart;
+  int year, month, day;
+  ViewRange range;
+  const char* title;
+};
+
+class MainFormViewTest : public MainFormTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(MainFormViewTest, TheFirstViewCoversThePeriodOfToday) {
+  const ViewCase& c = GetParam();
+  clock_.Set(FromLocal(c.year, c.month, c.day, 9, 0));
+  Setting(haset::kViewKind, c.viewKind);
+  Setting(haset::kWeekStartDay, c.weekStart);
+  MakeDataSet("仕事", {{c.range.first, 900, "初日"}, {c.range.last, 900, "末日"}, {c.range.last + 1, 900, "外"}});
+  WriteSetting(paths_.DataFolder("仕事") / "Ver.ini", ver::kYearStartMonth, c.yearStart);
+  TForm1& form = Start();
+  EXPECT_EQ(form.Range(), c.range);
+  EXPECT_EQ(form.CaptionHyojiStr(), c.title);
+  // The entries on the first and the last day are in; the day after is not.
+  EXPECT_EQ(form.ViewCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, MainFormViewTest,
+    ::testing::Values(
+        ViewCase{"Monday start anchored on a Sunday",
+                 "2",
+                 "2",
+                 "1",
+                 2005,
+                 3,
+                 20,
+                 {20050314, 20050320},
+                 "2週目 2005年 3月14日 月曜 ～ 2005年 3月20日 日曜 2件 "},
+        ViewCase{"a week that begins on the 29th is week 5",
+                 "2",
+                 "3",
+                 "1",
+                 2005,
+                 3,
+                 31,
+                 {20050329, 20050404},
+                 "5週目 2005年 3月29日 火曜 ～ 2005年 4月 4日 月曜 2件 "},
+        ViewCase{"year base month 4 before April",
+                 "4",
+                 "1",
+                 "4",
+                 2005,
+                 2,
+                 10,
+                 {20050401, 20060331},
+                 "2005年 4月 1日 金曜 ～ 2006年 3月31日 金曜 2件 "},
+        ViewCase{"February of a leap year", "3", "1", "1", 2008, 2, 10, {20080201, 20080229}, "2008年 2月度 2件 "}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(MainFormTest, UpAndDownReadRowsAndTheEdgesSayWhereTheyAre) {
   MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
   Start();
