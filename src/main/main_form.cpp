@@ -43,6 +43,8 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   model_ = new MainGridModel(*this, grid1_);
   grid1_->setModel(model_);
   PrepareGrid(grid1_);
+  // The grid takes no typed text: the input method stays off while a cell is current.
+  grid1_->setAttribute(Qt::WA_InputMethodEnabled, false);
   grid1_->horizontalHeader()->setHighlightSections(false);
   grid1_->setAccessibleName(QStringLiteral("データ表"));
   memo1_ = new QPlainTextEdit(central);
