@@ -241,6 +241,36 @@ TEST_F(MainFormTest, RegisteredDatesAreFoundAcrossPeriods) {
   EXPECT_EQ(form.windowTitle().toStdString(), form.CaptionHyojiStr() + " - テスマ2");
 }
 
+TEST_F(MainFormTest, JumpsGoToATypedDateADayCountAndBackToToday) {
+  MakeDataSet("仕事", {{20051231, 900, "大晦日"}});
+  TForm1& form = Start();
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "年月日指定ジャンプ");
+    auto* edit = window.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("1231"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(form.Range().first, 20051231);
+  EXPECT_EQ(Spoken(), "2005年12月31日 土曜 1件    1 開始時刻 9時 0分 件名 大晦日 分類1 登録なし");
+  modals_.Push([&](QWidget& window) {
+    EXPECT_EQ(app_.OpenMode(), "日にち指定ジャンプ");
+    auto* edit = window.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("-1"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  Menu("hizukehen1");
+  EXPECT_EQ(form.Range().first, 20051230);
+  // Escape at the prompt changes nothing.
+  modals_.Push([&](QWidget& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(form.Range().first, 20051230);
+  Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(form.Range().first, 20050319);
+}
+
 TEST_F(MainFormTest, ViewChangesAreAnnouncedAndStored) {
   Setting(haset::kViewKind, "4");
   MakeDataSet("仕事");
