@@ -5,6 +5,7 @@
 // a temporary program folder).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct AppContext {
   DataModule& store;
   SharedWindowState shared;
   Session session;
+  // F1 in every window: the help viewer, once it is part of the program (nothing until then).
+  std::function<void(QWidget* window)> openHelp;
 
   AppContext(Paths& p, const Clock& c, Speech& s, Dialogs& d, Shell& sh, DataModule& st)
       : paths(p), clock(c), speech(s), dialogs(d), shell(sh), store(st) {}
@@ -81,6 +84,7 @@ struct AppContext {
     w.shared = &shared;
     w.formIni = paths.FormIni();
     w.gridSizeDat = paths.GridSizeDat();
+    w.openHelp = openHelp;
     return w;
   }
   std::string& OpenMode() { return shared.modal.openMode; }

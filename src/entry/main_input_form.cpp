@@ -442,7 +442,7 @@ bool TMainInputF::event(QEvent* event) {
 
 void TMainInputF::FormActivate() {
   Stretch(30);
-  if (IsView() && memo_) editOpen1_->setText(QString::fromUtf8(kEditorViewCaption));
+  if (IsView()) editOpen1_->setText(QString::fromUtf8(kEditorViewCaption));
   activated_ = true;
   InputType* row = RowOfControl(focusWidget());
   if (!row) {
@@ -943,10 +943,15 @@ void TMainInputF::TangoInsert() {
   if (word.empty()) return;
   if (row->kind == RowKind::Memo) {
     memo_->insertPlainText(Q(word));
-  } else {
-    static_cast<QLineEdit*>(row->control)->insert(Q(word));
+    conventions_->SpeakLater(row->caption + " " + word);
+    return;
   }
-  conventions_->SpeakLater(row->caption + " " + word);
+  // A field keeps to its byte limit; what is said is what went in, so a cut word is not heard whole.
+  auto* edit = static_cast<QLineEdit*>(row->control);
+  const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+  edit->insert(Q(word));
+  const QString inserted = edit->text().mid(caret, edit->cursorPosition() - caret);
+  conventions_->SpeakLater(row->caption + " " + inserted.toStdString());
 }
 
 bool RunEntryWindow(AppContext& app, QWidget* parent, const std::string& mode, EntryWindowHooks hooks) {

@@ -31,11 +31,10 @@ struct MenuItemSpec;
 // Work that belongs to modules the main window calls at fixed points of its life. A module that is not
 // part of the program yet leaves its hook empty, and the step does nothing.
 struct MainWindowHooks {
-  std::function<void()> readEditorSettings;       // start-up: the external editors
-  std::function<void()> showTodaysSchedule;       // start-up: today's schedule of every data set
-  std::function<void()> loadAlarms;               // start-up and after a data set change
-  std::function<void()> autoBackup;               // shutdown, when automatic backup is on
-  std::function<void(QWidget* window)> openHelp;  // F1
+  std::function<void()> readEditorSettings;  // start-up: the external editors
+  std::function<void()> showTodaysSchedule;  // start-up: today's schedule of every data set
+  std::function<void()> loadAlarms;          // start-up and after a data set change
+  std::function<void()> autoBackup;          // shutdown, when automatic backup is on
 };
 
 class TForm1 : public QMainWindow {

@@ -52,7 +52,7 @@ void TForm1::EntryCon(int tag) {
       input.marked = false;
     }
     EntryWindowHooks hooks;
-    hooks.openHelp = hooks_.openHelp;
+    hooks.openHelp = app_.openHelp;
     hooks.editMemo = [this](const std::string& memo, bool readOnly) {
       return EditInExternalEditor(app_, readOnly ? EditorMode::View : EditorMode::Edit, memo);
     };
@@ -74,7 +74,7 @@ void TForm1::TangoCon() {
 void TForm1::EditerSetCon() {
   {
     MainKeysOff off(*this);
-    TEditSetF window(app_, hooks_.openHelp, this);
+    TEditSetF window(app_, app_.openHelp, this);
     OpenModal(window);
   }
   GridYmiage(CaptionHyojiStr(), CurrentRow(), 0);

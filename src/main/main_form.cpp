@@ -55,9 +55,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   layout->addWidget(memo1_, 1);
   setCentralWidget(central);
 
-  WindowContext context = app_.Window();
-  context.openHelp = hooks_.openHelp;
-  conventions_ = new WindowConventions(this, context);
+  conventions_ = new WindowConventions(this, app_.Window());
   // The grid's keys and focus are the main window's own (see eventFilter); the memo pane follows the
   // common text-field conventions with the main window's focus text.
   conventions_->AddMemo(memo1_, "メモ");

@@ -88,7 +88,12 @@ bool TForm1::StartUpSteps() {
     s.myCalendar.clear();
     app_.dialogs.Message(e.what());
   }
-  EditerSetReadCon(app_);
+  try {
+    EditerSetReadCon(app_);
+  } catch (const TesmaError& e) {
+    // A hand-edited editor list must not keep the program from starting; memos then have no editor.
+    app_.dialogs.Message(e.what());
+  }
 
   viewKind_ = NumberSetting(haset::kViewKind.section, haset::kViewKind.key, haset::kViewKind.defaultValue);
   if (viewKind_ > 4) viewKind_ = 1;

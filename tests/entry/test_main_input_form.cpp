@@ -835,6 +835,12 @@ TEST_F(EntryFormTest, WordsFromTheWordListGoIntoATextRowOrTheMemo) {
     pick(w, 0);
     EXPECT_EQ(S(w.Memo()->toPlainText()), "議題:定例会議");
     EXPECT_EQ(Primary().back(), "メモ 定例会議");
+    // A word that does not fit the field's 250 bytes goes in as far as it fits, and only that is said.
+    TabTo(w, "koumoku2");
+    Commit(std::string(248, 'a').c_str());
+    pick(w, 0);
+    EXPECT_EQ(Text(w, "koumoku2"), std::string(248, 'a') + "定");
+    EXPECT_EQ(Primary().back(), "場所 定");
     // Not on the other rows.
     TabTo(w, "time1");
     Key(Qt::Key_F4, Qt::ControlModifier);

@@ -43,6 +43,30 @@ TEST_F(MainFormTest, AMissingDefinitionFileIsHeardAndEndsTheProgram) {
   EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(MainFormTest, AHandEditedEditorListThatDoesNotReadIsShownAndStartUpGoesOn) {
+  MakeDataSet("仕事");
+  WriteSetting(paths_.File("EditerSet.ini"), "エディタ設定", "EditerNo", "abc");
+  dialogs_.ExpectMessage();
+  TForm1& form = Start();
+  EXPECT_TRUE(form.Ready());
+  EXPECT_NE(dialogs_.ShownPrompts().at(0).text.find("abc"), std::string::npos) << dialogs_.ShownPrompts().at(0).text;
+}
+
+TEST_F(MainFormTest, F1OpensHelpAndTheRowIsReadAgainAfterIt) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  int opened = 0;
+  app_.openHelp = [&](QWidget*) {
+    ++opened;
+    EXPECT_FALSE(app_.session.mainKeysActive);
+  };
+  Start();
+  speech_.recorder->Clear();
+  Key(Qt::Key_F1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 一 分類1 登録なし");
+  EXPECT_TRUE(app_.session.mainKeysActive);
+}
+
 TEST_F(MainFormTest, ADeletedDataSetGivesWayToTheFirstOneThere) {
   MakeDataSet("仕事", {{20050319, 930, "会議"}});
   Setting(haset::kCurrentDataName, "消えた");
