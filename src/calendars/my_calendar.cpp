@@ -6,20 +6,6 @@
 #include "common/text_file.h"
 
 namespace tesma {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 const std::vector<std::string>& MyCalendarExplanation() {
   static const std::vector<std::string> lines = {
@@ -45,7 +31,7 @@ std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file) {
       inCommon = line == "[共通]";
       continue;
     }
-    if (EqualsIgnoringCase(line, "[END]")) break;
+    if (line == "[END]") break;
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     int key = 0;

@@ -16,6 +16,7 @@
 #include "store/definitions.h"
 
 class QAction;
+class QActionGroup;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
@@ -160,6 +161,8 @@ class TForm1 : public QMainWindow {
   void BuildMenus();
   // Removes the items a menu was given at run time (data sets, sort fields).
   void ClearMenu(QMenu& menu);
+  // The one-of-n group of the items named prefix + n.
+  QActionGroup* CheckGroup(const std::string& prefix);
   void OnMenu(const MenuItemSpec& item);
   bool OwnerBuilt(const std::string& owner) const;
   void SetItemEnabled(const std::string& name, bool on);
@@ -201,6 +204,7 @@ class TForm1 : public QMainWindow {
   QPlainTextEdit* memo1_ = nullptr;
   std::map<std::string, QAction*> actions_;
   std::map<std::string, QMenu*> menus_;
+  std::map<std::string, QActionGroup*> checkGroups_;
   QTimer widthTimer_;
 
   bool started_ = false;

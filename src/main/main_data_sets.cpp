@@ -1,9 +1,11 @@
 // TForm1: creating, listing, switching and opening data sets, and the repair of the current one.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 #include "common/ini.h"
+#include "common/tesma_error.h"
 #include "context/app_context.h"
 #include "entry/input_form.h"
 #include "main/mainPF.h"
@@ -27,8 +29,12 @@ void TForm1::HensyuCon(int tag) {
   if (app_.ReturnText() == "変更") {
     DataModule& store = app_.store;
     store.SettleNewDataSet();
+    viewEntries_.clear();
+    GridHyoji();
     yearStartMonth_ = 1;
     MenuCheckCon("SyukeiTuki", 1);
+    // The sort keys stay; the menus offer the new data set's fields.
+    SortMenuADD();
     GridSet();
     GridSizeSet();
     DataSelectMemuAdd();
@@ -61,6 +67,7 @@ void TForm1::DataSelectMemuAdd() {
     const std::string name = std::string("SD") + std::to_string(tag);
     action->setObjectName(QString::fromStdString(name));
     action->setCheckable(true);
+    CheckGroup("SD")->addAction(action);
     actions_[name] = action;
     connect(action, &QAction::triggered, this, [this, tag] { Guard([this, tag] { DataSelectClick(tag); }); });
     if (dataSetList_[i] == app_.store.CurrentDataName()) currentDataIndex_ = tag;
@@ -91,7 +98,17 @@ void TForm1::DataSelectClick(int tag) {
       store.CancelSwitch();
       MenuCheckCon("SD", currentDataIndex_);
     } else {
-      DataSetSettings settings = store.SwitchDataSet(name);
+      DataSetSettings settings;
+      try {
+        settings = store.SwitchDataSet(name);
+      } catch (const TesmaError&) {
+        store.CancelSwitch();
+        MenuCheckCon("SD", currentDataIndex_);
+        throw;
+      }
+      // The entries on screen belong to the data set that is no longer open: nothing may act on them.
+      viewEntries_.clear();
+      GridHyoji();
       SetInfo2Caption();
       currentDataIndex_ = tag;
       MenuCheckCon("SD", tag);

@@ -1,8 +1,10 @@
 // TForm1: construction, the menu bar, the dispatch of menu items, and the window's events.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -131,7 +133,11 @@ void TForm1::BuildMenus() {
     if (!parentMenu) continue;
     QAction* action = parentMenu->addAction(Q(caption));
     action->setObjectName(QString::fromUtf8(item.name));
-    if (*item.checkGroup != '\0') action->setCheckable(true);
+    if (*item.checkGroup != '\0') {
+      action->setCheckable(true);
+      // One of n: choosing the item that is already checked must leave it checked.
+      CheckGroup(item.checkGroup)->addAction(action);
+    }
     if (*item.shortcut != '\0') action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
     action->setEnabled(OwnerBuilt(item.owner));
     action->setVisible(!item.hiddenAtStart);
@@ -140,6 +146,15 @@ void TForm1::BuildMenus() {
     connect(action, &QAction::triggered, this, [this, spec] { Guard([this, spec] { OnMenu(*spec); }); });
   }
   SetCaption("Verinfo", VersionCaption(kProgramVersion, kReleaseDateText));
+}
+
+QActionGroup* TForm1::CheckGroup(const std::string& prefix) {
+  QActionGroup*& group = checkGroups_[prefix];
+  if (!group) {
+    group = new QActionGroup(this);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  }
+  return group;
 }
 
 void TForm1::ClearMenu(QMenu& menu) {
@@ -244,7 +259,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // PageUp and PageDown belong to the main window wherever the focus is, while it is free for input.
-    if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) && app_.session.mainKeysActive) {
+    // A message box or an open menu has the keys to itself; the period must not move under a question.
+    if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) && app_.session.mainKeysActive &&
+        !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
       bool handled = false;
       Guard([&] { handled = PageKey(key); });
       if (handled) return true;
@@ -256,7 +273,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (swallow) return true;
     }
   } else if (event->type() == QEvent::FocusIn && watched == grid1_) {
-    Guard([this] { ControlEnter(grid1_); });
+    // The grid taking the focus back when a box or a menu closes is no move of the user's: what the
+    // operation said stands.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      Guard([this] { ControlEnter(grid1_); });
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // takes effect at once, is announced and is stored when it is made.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -148,6 +149,7 @@ void TForm1::SortMenuADD() {
     const std::string name = "sort" + fields[i];
     action->setObjectName(QString::fromStdString(name));
     action->setCheckable(true);
+    CheckGroup("sort")->addAction(action);
     action->setChecked(fields[i] == main);
     actions_[name] = action;
     connect(action, &QAction::triggered, this, [this, tag] { Guard([this, tag] { SortClick(tag); }); });
@@ -167,6 +169,7 @@ void TForm1::SubSortMenuADD() {
     const std::string name = "subsort" + std::to_string(tag);
     action->setObjectName(QString::fromStdString(name));
     action->setCheckable(true);
+    CheckGroup("subsort")->addAction(action);
     action->setChecked(!sub.empty() && fields[i] == sub);
     actions_[name] = action;
     connect(action, &QAction::triggered, this, [this, tag] { Guard([this, tag] { SubSortClick(tag); }); });

@@ -85,19 +85,22 @@ void TForm1::SeratDelCon(bool confirm) {
   const std::string& dataName = store.CurrentDataName();
   const auto alarmFile = store.DataFolder() / kAlarmFile;
   int deleted = 0;
+  std::vector<std::int32_t> withAlarm;
   {
-    // One transaction: fast, and a failure cannot leave half the marked entries in the trash.
+    // One transaction: fast, and the marked entries go to the trash together.
     Transaction transaction(store.M1db());
     for (const auto& e : viewEntries_) {
       if (!e.marked) continue;
-      if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, dataName)) {
-        RemoveEntryAlarmLine(e.idNo, alarmFile);
-        DeactivateEntryAlarm(app_.session.alarmList, e.idNo, dataName);
-      }
+      if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, dataName)) withAlarm.push_back(e.idNo);
       store.ExecuteStatement("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(e.idNo)});
       ++deleted;
     }
     transaction.Commit();
+  }
+  // The alarms go once the entries are in the trash, so a failed commit leaves both as they were.
+  for (std::int32_t idNo : withAlarm) {
+    RemoveEntryAlarmLine(idNo, alarmFile);
+    DeactivateEntryAlarm(app_.session.alarmList, idNo, dataName);
   }
   DataSQLSet();
   SetItemEnabled("file4", true);

@@ -92,7 +92,21 @@ void DataModule::CancelSwitch() {
   LoadStartupPassword(currentDataName_);
 }
 
+namespace {
+
+DataSetSettings SettingsOf(const std::filesystem::path& dataFolder) {
+  std::filesystem::path verIni = VerIniOf(dataFolder);
+  DataSetSettings settings;
+  settings.yearStartMonth = ToInt(ReadSetting(verIni, ver::kYearStartMonth));
+  settings.sortKeys = ReadSetting(verIni, ver::kSortKeys);
+  return settings;
+}
+
+}  // namespace
+
 DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
+  // Read before anything changes: a settings file that does not read leaves the current data set as it was.
+  DataSetSettings settings = SettingsOf(paths_.DataFolder(name));
   currentDataName_ = name;
   m1db_.PointAt(DataFolder());
   WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
@@ -100,16 +114,10 @@ DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
   MigrateDataSet();
   LoadDefinitions();
   LoadChoiceLists();
-  return ReadDataSetSettings();
-}
-
-DataSetSettings DataModule::ReadDataSetSettings() const {
-  std::filesystem::path verIni = VerIniOf(DataFolder());
-  DataSetSettings settings;
-  settings.yearStartMonth = ToInt(ReadSetting(verIni, ver::kYearStartMonth));
-  settings.sortKeys = ReadSetting(verIni, ver::kSortKeys);
   return settings;
 }
+
+DataSetSettings DataModule::ReadDataSetSettings() const { return SettingsOf(DataFolder()); }
 
 std::filesystem::path DataModule::DataFolderToOpen() const { return paths_.UserDataFolderLocation(); }
 

@@ -1,6 +1,8 @@
 // The main window driven as a user drives it: real data set files in a temporary program folder, a
 // fixed clock, recorded speech, scripted message boxes and scripted modal windows.
 
+#include <QFocusEvent>
+
 #include "entry/main_input_form.h"
 #include "main_form_fixture.h"
 
@@ -312,6 +314,57 @@ TEST_F(MainFormTest, ViewChangesAreAnnouncedAndStored) {
   Menu("hyoji2");
   EXPECT_EQ(form.Range(), (ViewRange{20041226, 20050101}));
   EXPECT_EQ(form.Action("J3")->text().toStdString(), "４週間前へ(&U)　　　Ctrl+PageUp");
+}
+
+TEST_F(MainFormTest, ChoosingTheItemAlreadyCheckedLeavesItChecked) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  TForm1& form = Start();
+  for (const char* name : {"hyoji1", "week1", "color2", "kakudai1", "SyukeiTuki1", "SyosaiYomi1", "sorttimeline"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(form.Action(name)->isChecked());
+    Menu(name);
+    EXPECT_TRUE(form.Action(name)->isChecked());
+  }
+  Menu("week2");
+  EXPECT_TRUE(form.Action("week2")->isChecked());
+  EXPECT_FALSE(form.Action("week1")->isChecked());
+}
+
+TEST_F(MainFormTest, TheGridGettingTheFocusBackFromABoxDoesNotTalkOverTheResult) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  TForm1& form = Start();
+  speech_.recorder->Clear();
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(form.Grid(), &back);
+  EXPECT_TRUE(SpokenTexts().empty());
+  QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(form.Grid(), &tab);
+  EXPECT_EQ(SpokenTexts().size(), 1u);
+}
+
+TEST_F(MainFormTest, ASwitchToADataSetWhoseSettingsDoNotReadLeavesTheCurrentOneOpen) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  MakeDataSet("趣味", {{20050319, 700, "釣り"}});
+  WriteSetting(paths_.DataFolder("趣味") / "Ver.ini", ver::kYearStartMonth, "abc");
+  Setting(haset::kCurrentDataName, "仕事");
+  TForm1& form = Start();
+  dialogs_.ExpectMessage();
+  std::string item;
+  for (QAction* a : form.Menu("file7")->actions()) {
+    if (a->text().toStdString() == "趣味") item = a->objectName().toStdString();
+  }
+  Menu(item);
+  EXPECT_EQ(store_.CurrentDataName(), "仕事");
+  EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "仕事");
+  // What is shown is what the store has open: deleting acts on the data set on screen.
+  ASSERT_EQ(form.ViewCount(), 1);
+  EXPECT_EQ(form.ViewEntries()[0].koumoku[0], "会議");
+  Key(Qt::Key_Space);
+  dialogs_.ExpectYesNo(true);
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(store_.CountRows("SELECT * FROM YoteiTable WHERE DelChk=1"), 1);
+  EXPECT_EQ(store_.M1db().Folder(), paths_.DataFolder("仕事"));
+  EXPECT_TRUE(app_.session.mainKeysActive);
 }
 
 TEST_F(MainFormTest, ZoomWrapsAndIsSpoken) {
