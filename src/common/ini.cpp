@@ -122,7 +122,15 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
   if (!std::filesystem::exists(file, ec)) return std::string(defaultValue);
   bool inSection = false;
   bool seenSection = false;
-  for (const auto& line : ReadTextLines(file)) {
+  // Line by line: a byte that is no Shift-JIS (a hand edit, a section of another program) spoils its own
+  // line only, which then matches nothing. CR and LF never occur inside a CP932 character.
+  for (const auto& raw : SplitLines(ReadFileBytes(file))) {
+    std::string line;
+    try {
+      line = Cp932Decode(raw);
+    } catch (const TesmaError&) {
+      continue;
+    }
     if (auto name = SectionOf(line)) {
       // Only the first section of that name counts.
       if (seenSection) break;

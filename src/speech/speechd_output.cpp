@@ -38,12 +38,14 @@ constexpr auto kShutdownWait = std::chrono::seconds(1);
 // VoiceSpeak hands the same text to both paths; both reach the same server, which would say it twice.
 constexpr auto kSameTextWindow = std::chrono::milliseconds(50);
 
-// What a path still has to do: an optional cancel and at most the newest text or character.
+// What a path still has to do: an optional cancel, at most the newest text, and at most the newest
+// character after it. A character does not interrupt the text before it: the caret reading says
+// "行頭 " and then the character, and its callers stop the path themselves first.
 struct Request {
   enum class Kind { None, Text, Char };
   bool cancel = false;
-  Kind kind = Kind::None;
-  std::string text;
+  std::optional<std::string> text;
+  std::optional<std::string> character;
   std::uint64_t order = 0;
 };
 
@@ -203,13 +205,11 @@ class SpeechThread {
     SPDConnection* connection = s_->paths[p].connection;
     if (connection == nullptr) return;
     if (request.cancel && spd_cancel(connection) == -1) return Fail(p);
-    int result = 0;
-    if (request.kind == Request::Kind::Text && !request.text.empty()) {
-      result = spd_say(connection, SPD_MESSAGE, ValidUtf8(request.text).c_str());
-    } else if (request.kind == Request::Kind::Char) {
-      result = SayChar(connection, request.text);
+    if (request.text && !request.text->empty() &&
+        spd_say(connection, SPD_MESSAGE, ValidUtf8(*request.text).c_str()) == -1) {
+      return Fail(p);
     }
-    if (result == -1) Fail(p);
+    if (request.character && SayChar(connection, *request.character) == -1) Fail(p);
   }
 
   std::shared_ptr<SharedState> s_;
@@ -258,7 +258,17 @@ class SpeechdEngine {
                  now - s_->lastPrimaryAt <= kSameTextWindow) {
         kind = Request::Kind::None;
       }
-      path.pending = Request{true, kind, kind == Request::Kind::None ? std::string() : text, s_->nextOrder++};
+      if (kind == Request::Kind::Char) {
+        // After what is still waiting on this path (its cancel and text), or on its own without a cancel.
+        Request request = path.pending.value_or(Request{});
+        request.character = text;
+        if (!path.pending) request.order = s_->nextOrder++;
+        path.pending = std::move(request);
+      } else {
+        Request request{true, std::nullopt, std::nullopt, s_->nextOrder++};
+        if (kind == Request::Kind::Text) request.text = text;
+        path.pending = std::move(request);
+      }
     }
     s_->wake.notify_one();
   }

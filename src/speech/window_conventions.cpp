@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
@@ -247,17 +249,18 @@ void WindowConventions::AnnounceFocus() {
 
 void WindowConventions::FocusAnnouncement(QWidget* control) {
   const Control* entry = Find(control);
-  if (!entry) return;
+  // A control that says nothing of its own still lets the window's first words be heard, once.
+  auto prefixAlone = [this] {
+    if (!firstPrefix_.empty()) Announce({});
+  };
+  if (!entry) return prefixAlone();
   std::string text = FocusText(control);
   if (entry->kind == Kind::Button) {
     // Buttons are the second reader's alone, and said at once.
-    if (Voice().SecondReaderActive()) {
-      Voice().SecondReaderSpeak(firstPrefix_ + text);
-      firstPrefix_.clear();
-    }
-    return;
+    if (Voice().SecondReaderActive()) Voice().SecondReaderSpeak(text);
+    return prefixAlone();
   }
-  if (text.empty() && entry->kind == Kind::List) return;
+  if (text.empty() && entry->kind == Kind::List) return prefixAlone();
   Announce(text);
 }
 
@@ -359,9 +362,12 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
     }
     return true;
   }
-  if (code == Qt::Key_Escape && modifiers == Qt::NoModifier && escapeCloses_) {
-    window_->close();
-    return true;
+  if (code == Qt::Key_Escape && modifiers == Qt::NoModifier && !qobject_cast<QMenuBar*>(control) &&
+      !qobject_cast<QMenu*>(control)) {
+    // A dialog's own Escape would close it without a close event, past the discard question: the key
+    // closes through close() or not at all. Menus keep their own Escape.
+    if (escapeCloses_) window_->close();
+    return escapeCloses_ || qobject_cast<QDialog*>(window_) != nullptr;
   }
   if ((code == Qt::Key_Return || code == Qt::Key_Enter) && enterAction_ && !(entry && entry->kind == Kind::Memo)) {
     enterAction_();
@@ -465,8 +471,10 @@ void WindowConventions::FirstShow() {
     ApplyDisplay(widget);
     Adopt(widget);
   }
-  if (geometry_) RestoreGeometry();
-  for (ColumnStore& store : columnStores_) RestoreColumnWidths(store);
+  // A stored value that does not read is shown and the window opens as it is; the opening still
+  // completes, so the next resize writes good values over it.
+  if (geometry_) Guarded([this] { RestoreGeometry(); });
+  for (ColumnStore& store : columnStores_) Guarded([&] { RestoreColumnWidths(store); });
   // Resizes caused by opening are not the user's.
   QMetaObject::invokeMethod(
       this, [this] { opened_ = true; }, Qt::QueuedConnection);
@@ -506,7 +514,7 @@ int WindowConventions::RowHeight() const {
 
 void WindowConventions::KeepGeometry(const std::string& windowKey) {
   geometry_ = std::make_unique<GeometryKeeper>(context_.formIni, windowKey, Shared().noGeometryStore);
-  if (shown_) RestoreGeometry();
+  if (shown_) Guarded([this] { RestoreGeometry(); });
 }
 
 void WindowConventions::RestoreGeometry() {

@@ -27,6 +27,16 @@ std::string DataSetNameProblem(std::string_view name) {
   if (name.front() == '.') return "データ名の先頭に「.」は使えません";
   std::string bad = FirstUnmappableChar(name);
   if (!bad.empty()) return "データ名に「" + bad + "」は使えません";
+  // The name is kept in Haset.ini as Shift-JIS: one that comes back as another text (〜 as ～) would name
+  // a folder that is not there at the next start.
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t at = i;
+    NextCodePoint(name, i);
+    std::string_view one = name.substr(at, i - at);
+    if (Cp932RoundTrip(one) != one) return "データ名に「" + std::string(one) + "」は使えません";
+  }
+  // File systems take a name of at most 255 bytes.
+  if (name.size() > 255) return "データ名が長すぎます";
   if (name.back() == ' ' || name.back() == '.') return "データ名の末尾に空白や「.」は使えません";
   return {};
 }

@@ -62,6 +62,19 @@ TEST(ReadSetting, FollowsTheMatchingRulesOfAFileWrittenElsewhere) {
   EXPECT_EQ(ReadSetting(dir / "missing.ini", haset::kColorScheme), "2");
 }
 
+TEST(ReadSetting, ALineThatIsNoShiftJisSpoilsOnlyItself) {
+  test::TempFolder dir;
+  // 81 20 is a lead byte without its trail byte: that line cannot be read, the others can.
+  test::WriteBytes(dir / "Haset.ini",
+                   std::string("[X]\r\nbad=\x81\x20\r\n") + kSectionSjis + "\r\n" + kColorKeySjis + " = 3\r\n");
+  EXPECT_EQ(ReadSetting(dir / "Haset.ini", "表示設定", "色設定", "2"), "3");
+  EXPECT_EQ(ReadSetting(dir / "Haset.ini", "X", "bad", "none"), "none");
+  // Writing keeps the line as it was.
+  WriteSetting(dir / "Haset.ini", "表示設定", "色設定", "4");
+  EXPECT_NE(test::ReadBytes(dir / "Haset.ini").find("bad=\x81\x20\r\n"), std::string::npos);
+  EXPECT_EQ(ReadSetting(dir / "Haset.ini", "表示設定", "色設定", "2"), "4");
+}
+
 TEST(WriteSetting, ReplacesInPlaceAndKeepsEveryOtherByte) {
   test::TempFolder dir;
   const std::filesystem::path file = dir / "Haset.ini";

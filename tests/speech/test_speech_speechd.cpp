@@ -162,6 +162,18 @@ TEST_F(PrivateSpeechServer, JapaneseOnThePrimaryPathAndACharacterOnTheSecond) {
   EXPECT_EQ(Log(), expected);
 }
 
+TEST_F(PrivateSpeechServer, TheCaretsEdgeWordIsHeardBeforeItsCharacter) {
+  Speech& speech = OpenSpeech(true);
+  ASSERT_TRUE(speech.SecondReaderActive());
+  // What a text field says for Left at its start: a stop, the edge word, then the character.
+  speech.SecondReaderPause();
+  speech.SecondReaderSpeak("行頭 ");
+  speech.SecondReaderSpeakChar("あ");
+  const Lines expected{Spoken("行頭 "), "ja\tあ"};
+  ASSERT_TRUE(Poll([&] { return Log().size() >= expected.size(); })) << ::testing::PrintToString(Log());
+  EXPECT_EQ(Log(), expected);
+}
+
 TEST_F(PrivateSpeechServer, AStoppedServerHoldsNothingUpAndOnlyTheNewestTextFollows) {
   Speech& speech = OpenSpeech(false);
   speech.VoiceSpeak("準備");

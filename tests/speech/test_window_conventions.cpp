@@ -597,6 +597,32 @@ TEST_F(ConventionsTest, DiscardQuestionNoKeepsTheWindowYesClosesWithReturnTextEm
   EXPECT_TRUE(modals.Unexpected().empty());
 }
 
+TEST_F(ConventionsTest, EscapeSwitchedOffKeepsADialogOpen) {
+  Create();
+  window_->Conventions().SetEscapeCloses(false);
+  ScriptedModals modals;
+  ScopedModalRunner runner(modals);
+  bool keptOpen = false;
+  modals.Push([&](QWidget& window) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    keptOpen = window.isVisible();
+    window.close();
+  });
+  OpenModal(*window_);
+  EXPECT_TRUE(keptOpen);
+}
+
+TEST_F(ConventionsTest, AWindowOpeningOnAButtonStillSaysItsFirstWordsOnceWithoutTheSecondReader) {
+  Create(false);
+  window_->Conventions().FocusOnOpen(window_->Register());
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  EXPECT_EQ(Primary(), Lines{"テスト画面 "});
+  // Used up: the next field is announced without it.
+  window_->Subject()->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(Primary(), Lines{"件名の　文字入力"});
+}
+
 TEST_F(ConventionsTest, ConfirmedCloseKeepsReturnTextAndAsksNothing) {
   Create();
   ScriptedModals modals;
@@ -695,6 +721,17 @@ TEST_F(ConventionsTest, AStoredRectangleIsRestoredAndResizesAreRecorded) {
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Heigth", ""), "410");
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Max", ""), "0");
+}
+
+TEST_F(ConventionsTest, AStoredNumberThatDoesNotReadIsShownOnceAndTheNextResizeMendsIt) {
+  SaveFormGeometry(folder_ / "Form.ini", TestWindow::kGeometryKey, WindowRect{40, 30, 500, 400}, false);
+  WriteSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", "abc");
+  dialogs_.ExpectMessage();
+  Open();
+  window_->resize(520, 410);
+  QTest::qWait(20);
+  EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
+  EXPECT_NE(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", ""), "abc");
 }
 
 TEST_F(ConventionsTest, WithoutAGeometryStoreEveryWindowOpensMaximised) {

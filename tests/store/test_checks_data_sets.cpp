@@ -109,10 +109,14 @@ class DataSetTest : public test::StoreTest {
 TEST(DataSetNames, APlainFolderNameIsAcceptedAndAnythingElseRefused) {
   for (const char* good : {"仕事", "家族 2024", "a.b", "ｶﾅ", "①番"}) EXPECT_EQ(DataSetNameProblem(good), "") << good;
   for (const char* bad : {"", "../x", "a/b", "a\\b", ".", "..", ".隠し", "a:b", "a*b", "a?b", "a\"b", "a<b", "a|b",
-                          "a,b", "末尾 ", "末尾.", "😀", "tab\tx"}) {
+                          "a,b", "末尾 ", "末尾.", "😀", "tab\tx", "予定〜"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(DataSetNameProblem(bad), "");
   }
+  EXPECT_EQ(DataSetNameProblem(std::string(86, 'a') +
+                               "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろ"
+                               "わをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ"),
+            "データ名が長すぎます");
 }
 
 TEST_F(DataSetTest, ANameThatIsNoPlainFolderNameIsRefusedBeforeAnythingIsMade) {
