@@ -15,16 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
-#include "common/clock.h"
-#include "common/ini.h"
-#include "common/paths.h"
-#include "common/shell.h"
-#include "common/text_file.h"
-#include "context/app_context.h"
-#include "main/mainPF.h"
-#include "speech/recording_output.h"
-#include "store/data_module.h"
+#include "bench_window.h"
 
 namespace tesma {
 namespace {
@@ -55,56 +46,10 @@ class NoDialogs final : public Dialogs {
   std::vector<std::string> shown;
 };
 
-class NoShell final : public Shell {
- public:
-  void Open(const std::string&) override {}
-  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
-};
-
-constexpr const char* kDataName = "仕事";
-
 // A program folder with the shipped definitions and one data set holding the benchmark entries, and
 // the main window started on it. Made once for all benchmarks: filling 100,000 rows takes seconds.
-struct MainWindowBench {
-  std::filesystem::path folder = bench::MakeFolder();
-  Paths paths{folder};
-  FixedClock clock{FromLocal(2020, 6, 15, 10, 0)};
-  RecordingSpeech speech = MakeRecordingSpeech(true);
-  NoDialogs dialogs;
-  NoShell shell;
-  DataModule store{paths, dialogs, clock};
-  AppContext app{paths, clock, *speech.speech, dialogs, shell, store};
-  std::unique_ptr<TForm1> form;
-
-  MainWindowBench() {
-    WriteTextLines(paths.File("kihon.dat"),
-                   SplitLines(ReadFileBytes(std::filesystem::path(TESMA_SOURCE_DIR) / "resources" / "kihon.dat")));
-    std::filesystem::create_directories(paths.DataFolder(kDataName));
-    store.SetCurrentDataName(kDataName);
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    TableCursor& cursor = store.Table();
-    cursor.Open(kYoteiTable);
-    bench::AppendAll(cursor, bench::MakeEntries(bench::kEntries));
-    cursor.Close();
-    store.M1db().Disconnect();
-    store.SetCurrentDataName({});
-    WriteSetting(VerIniOf(paths.DataFolder(kDataName)), ver::kVersion, "1062");
-    WriteSetting(paths.HasetIni(), haset::kCurrentDataName, kDataName);
-
-    form = std::make_unique<TForm1>(app);
-    // A desktop-sized window, so the painted figures cover a screenful of rows.
-    form->resize(1280, 800);
-    form->show();
-    // Whether it got there is asked by each benchmark, which then names the reason.
-    static_cast<void>(QTest::qWaitFor([&] { return form->Ready() || !form->isVisible(); }, 10000));
-  }
-  ~MainWindowBench() {
-    form.reset();
-    store.M1db().Disconnect();
-    store.M2db().Disconnect();
-    std::filesystem::remove_all(folder);
-  }
+struct MainWindowBench : bench::WindowBench<NoDialogs> {
+  MainWindowBench() : WindowBench(FromLocal(2020, 6, 15, 10, 0), bench::MakeEntries(bench::kEntries)) {}
 
   // The view through the menu a user would choose, and the window idle again (its announcement said).
   bool ShowView(int kind) {

@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
-#include "common/ini.h"
-#include "common/text_file.h"
-#include "context/app_context.h"
-#include "main/mainPF.h"
-#include "speech/recording_output.h"
+#include "bench_window.h"
 
 namespace tesma {
 namespace {
@@ -32,54 +27,18 @@ class YesDialogs final : public Dialogs {
   std::vector<std::string> messages;
 };
 
-class NoShell final : public Shell {
- public:
-  void Open(const std::string&) override {}
-  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
-};
-
 constexpr int kCount = 1000;
 constexpr std::int32_t kSourceDay = 20200615;
 constexpr std::int32_t kTargetDay = 20200616;
 
-struct SelectionBench {
-  std::filesystem::path folder = bench::MakeFolder();
-  Paths paths{folder};
-  FixedClock clock{FromLocal(2020, 6, 15, 10, 0)};
-  RecordingSpeech speech = MakeRecordingSpeech(true);
-  YesDialogs dialogs;
-  NoShell shell;
-  DataModule store{paths, dialogs, clock};
-  AppContext app{paths, clock, *speech.speech, dialogs, shell, store};
-  std::unique_ptr<TForm1> form;
+std::vector<bench::Entry> SourceDay() {
+  std::vector<bench::Entry> entries = bench::MakeEntries(kCount);
+  for (auto& e : entries) e.timeline = kSourceDay;
+  return entries;
+}
 
-  SelectionBench() {
-    WriteTextLines(paths.File("kihon.dat"),
-                   SplitLines(ReadFileBytes(std::filesystem::path(TESMA_SOURCE_DIR) / "resources" / "kihon.dat")));
-    std::filesystem::create_directories(paths.DataFolder("仕事"));
-    store.SetCurrentDataName("仕事");
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    std::vector<bench::Entry> entries = bench::MakeEntries(kCount);
-    for (auto& e : entries) e.timeline = kSourceDay;
-    TableCursor& cursor = store.Table();
-    cursor.Open(kYoteiTable);
-    bench::AppendAll(cursor, entries);
-    cursor.Close();
-    store.M1db().Disconnect();
-    store.SetCurrentDataName({});
-    WriteSetting(VerIniOf(paths.DataFolder("仕事")), ver::kVersion, "1062");
-    WriteSetting(paths.HasetIni(), haset::kCurrentDataName, "仕事");
-    form = std::make_unique<TForm1>(app);
-    form->show();
-    static_cast<void>(QTest::qWaitFor([&] { return form->Ready() || !form->isVisible(); }, 10000));
-  }
-  ~SelectionBench() {
-    form.reset();
-    store.M1db().Disconnect();
-    store.M2db().Disconnect();
-    std::filesystem::remove_all(folder);
-  }
+struct SelectionBench : bench::WindowBench<YesDialogs> {
+  SelectionBench() : WindowBench(FromLocal(2020, 6, 15, 10, 0), SourceDay()) {}
   bool Ready() const { return form->Ready() && dialogs.messages.empty() && form->ViewCount() == kCount; }
 };
 

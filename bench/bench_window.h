@@ -1,0 +1,79 @@
+#pragma once
+
+// A real main window for the benchmarks: a program folder with the shipped definitions and one data set
+// "仕事" holding the given entries, the window started on it on a fixed day, offscreen. The dialogs
+// type decides how questions are answered.
+
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "common/clock.h"
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/shell.h"
+#include "common/text_file.h"
+#include "context/app_context.h"
+#include "main/mainPF.h"
+#include "speech/recording_output.h"
+#include "store/data_module.h"
+
+namespace tesma::bench {
+
+class NoShell final : public Shell {
+ public:
+  void Open(const std::string&) override {}
+  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
+};
+
+inline constexpr const char* kDataName = "仕事";
+
+template <class DialogsType>
+struct WindowBench {
+  std::filesystem::path folder = MakeFolder();
+  Paths paths{folder};
+  FixedClock clock;
+  RecordingSpeech speech = MakeRecordingSpeech(true);
+  DialogsType dialogs;
+  NoShell shell;
+  DataModule store{paths, dialogs, clock};
+  AppContext app{paths, clock, *speech.speech, dialogs, shell, store};
+  std::unique_ptr<TForm1> form;
+
+  WindowBench(Clock::TimePoint today, const std::vector<Entry>& entries) : clock(today) {
+    WriteTextLines(paths.File("kihon.dat"),
+                   SplitLines(ReadFileBytes(std::filesystem::path(TESMA_SOURCE_DIR) / "resources" / "kihon.dat")));
+    std::filesystem::create_directories(paths.DataFolder(kDataName));
+    store.SetCurrentDataName(kDataName);
+    store.OpenDataSetDatabase();
+    store.CreateTablesIfMissing();
+    TableCursor& cursor = store.Table();
+    cursor.Open(kYoteiTable);
+    AppendAll(cursor, entries);
+    cursor.Close();
+    store.M1db().Disconnect();
+    store.SetCurrentDataName({});
+    WriteSetting(VerIniOf(paths.DataFolder(kDataName)), ver::kVersion, "1062");
+    WriteSetting(paths.HasetIni(), haset::kCurrentDataName, kDataName);
+
+    form = std::make_unique<TForm1>(app);
+    // A desktop-sized window, so painted figures cover a screenful of rows.
+    form->resize(1280, 800);
+    form->show();
+    // Whether it got there is asked by each benchmark, which then names the reason.
+    static_cast<void>(QTest::qWaitFor([&] { return form->Ready() || !form->isVisible(); }, 10000));
+  }
+  ~WindowBench() {
+    form.reset();
+    store.M1db().Disconnect();
+    store.M2db().Disconnect();
+    std::filesystem::remove_all(folder);
+  }
+  WindowBench(const WindowBench&) = delete;
+  WindowBench& operator=(const WindowBench&) = delete;
+};
+
+}  // namespace tesma::bench
