@@ -106,14 +106,5 @@ BENCHMARK(BM_DataSQLSetYearViewPainted)->Unit(benchmark::kMillisecond);
 }  // namespace tesma
 
 int main(int argc, char** argv) {
-  // Before the QApplication, so a run outside scripts/bench needs no display either.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  benchmark::RunSpecifiedBenchmarks();
-  tesma::running.reset();
-  benchmark::Shutdown();
-  return 0;
+  return tesma::bench::RunWithWindows(argc, argv, [] { tesma::running.reset(); });
 }

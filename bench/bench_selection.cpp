@@ -93,13 +93,5 @@ BENCHMARK(BM_Delete1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace tesma
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  benchmark::RunSpecifiedBenchmarks();
-  tesma::running.reset();
-  benchmark::Shutdown();
-  return 0;
+  return tesma::bench::RunWithWindows(argc, argv, [] { tesma::running.reset(); });
 }

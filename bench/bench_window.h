@@ -4,8 +4,12 @@
 // "仕事" holding the given entries, the window started on it on a fixed day, offscreen. The dialogs
 // type decides how questions are answered.
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,5 +79,20 @@ struct WindowBench {
   WindowBench(const WindowBench&) = delete;
   WindowBench& operator=(const WindowBench&) = delete;
 };
+
+// main() of a benchmark program with windows: offscreen unless told otherwise (set before the
+// QApplication, so a run outside scripts/bench needs no display), and the window fixture ended by
+// endFixture while the QApplication is still there.
+inline int RunWithWindows(int argc, char** argv, const std::function<void()>& endFixture) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  benchmark::RunSpecifiedBenchmarks();
+  endFixture();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace tesma::bench
