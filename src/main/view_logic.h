@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/entry_record.h"
+
 namespace tesma {
 
 enum ViewKindValue { kDayView = 1, kWeekView = 2, kMonthView = 3, kYearView = 4 };
@@ -18,18 +20,6 @@ struct ViewRange {
   std::int32_t first = 0;
   std::int32_t last = 0;
   bool operator==(const ViewRange&) const = default;
-};
-
-// One entry as the grids hold it.
-struct ItiranType {
-  std::int32_t idNo = 0;
-  std::int32_t timeline = 0;
-  std::string time1, time2;  // decimal without leading zeros, empty when none
-  std::array<std::string, 10> koumoku;
-  std::array<std::int32_t, 3> select{};
-  std::string URL;
-  std::string Memo;
-  bool marked = false;
 };
 
 // The latest day on or before date whose weekday (1 Sunday .. 7 Saturday) is weekStartDay.
