@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app_window_test.h"
+#include "legacy_app_window_test.h"
 #include "common/geometry.h"
 #include "common/ini.h"
 #include "entry/edit_set_form.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "app_window_test.h"
+#include "legacy_app_window_test.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "entry/main_input_form.h"

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <functional>
 
-#include "app_window_test.h"
+#include "legacy_app_window_test.h"
 #include "common/geometry.h"
 #include "common/ini.h"
 #include "common/text_file.h"

@@ -5,7 +5,7 @@
 
 #include <QListWidget>
 
-#include "app_window_test.h"
+#include "legacy_app_window_test.h"
 #include "common/text_file.h"
 #include "entry/tango_list.h"
 #include "entry/word_list.h"

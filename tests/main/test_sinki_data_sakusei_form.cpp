@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "../entry/app_window_test.h"
+#include "../entry/legacy_app_window_test.h"
 #include "common/sjis.h"
 #include "main/sinki_data_sakusei_form.h"
 

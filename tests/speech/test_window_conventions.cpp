@@ -95,7 +95,7 @@ TEST_F(ConventionsTest, OpeningStopsSpeechAndAnnouncesTheFocusedFieldWithThePref
                              "SECOND\tテスト画面 件名の　文字入力"}));
   Focus(window_->Memo());
   window_->Subject()->setFocus(Qt::TabFocusReason);
-  EXPECT_TRUE(SaysPrimary(Lines{"件名の　文字入力"}));
+  EXPECT_TRUE(SaysPrimary({"件名の　文字入力"}));
 }
 
 TEST_F(ConventionsTest, FocusTextsOfEachKindOfControl) {
@@ -118,11 +118,11 @@ TEST_F(ConventionsTest, FocusTextsOfEachKindOfControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     c.control->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(Says(Lines{"STOP", "PAUSE", std::string("PRIMARY\t") + c.text, std::string("SECOND\t") + c.text}));
+    EXPECT_TRUE(Says({"STOP", "PAUSE", std::string("PRIMARY\t") + c.text, std::string("SECOND\t") + c.text}));
   }
   // A button is the second reader's alone, at once.
   window_->Register()->setFocus(Qt::TabFocusReason);
-  EXPECT_TRUE(Says(Lines{"SECOND\t登録の　確認"}));
+  EXPECT_TRUE(Says({"SECOND\t登録の　確認"}));
 }
 
 TEST_F(ConventionsTest, WithoutTheSecondPathOnlyFocusTextsAreSpoken) {
@@ -131,21 +131,21 @@ TEST_F(ConventionsTest, WithoutTheSecondPathOnlyFocusTextsAreSpoken) {
   window_->Subject()->setCursorPosition(1);
   QTest::keyClick(window_->Subject(), Qt::Key_Left);
   QTest::keyClick(window_->Subject(), Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_TRUE(Says(Lines{}));
+  EXPECT_TRUE(Says({}));
   window_->Kind()->setFocus(Qt::TabFocusReason);
-  EXPECT_TRUE(Says(Lines{"STOP", "PRIMARY\t分類の 選択 登録なし"}));
+  EXPECT_TRUE(Says({"STOP", "PRIMARY\t分類の 選択 登録なし"}));
   QTest::keyClick(window_->Kind(), Qt::Key_Down);
   EXPECT_EQ(window_->Kind()->currentIndex(), 1);
-  EXPECT_TRUE(Says(Lines{}));
+  EXPECT_TRUE(Says({}));
   window_->Register()->setFocus(Qt::TabFocusReason);
-  EXPECT_TRUE(Says(Lines{}));
+  EXPECT_TRUE(Says({}));
 }
 
 TEST_F(ConventionsTest, ListReadingOnKeyRelease) {
   Open();
   Focus(window_->Kind());
   QTest::keyClick(window_->Kind(), Qt::Key_Down);
-  EXPECT_TRUE(Says(Lines{"PAUSE", "SECOND\t仕事"}));
+  EXPECT_TRUE(Says({"PAUSE", "SECOND\t仕事"}));
 }
 
 TEST_F(ConventionsTest, AnOpenDropDownListReadsItsItemsAndKeepsItsKeys) {
@@ -156,7 +156,7 @@ TEST_F(ConventionsTest, AnOpenDropDownListReadsItsItemsAndKeepsItsKeys) {
   QAbstractItemView* list = combo->view();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
   QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_TRUE(SaysSecond(Lines{"SECOND\t仕事"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t仕事"}));
   QTest::keyClick(list, Qt::Key_Escape);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(list->window()->isVisible());
@@ -183,7 +183,7 @@ TEST_F(ConventionsTest, ShiftArrowsReadWhatTheSelectionGainedAndShiftAloneReadsI
     EXPECT_TRUE(SaysSecond(step.said));
   }
   QTest::keyClick(edit, Qt::Key_Shift);
-  EXPECT_TRUE(SaysSecond(Lines{"SECOND\t表"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t表"}));
 }
 
 TEST_F(ConventionsTest, ArrowsInAOneLineFieldReadTheCharacterAtTheCaret) {
@@ -211,9 +211,9 @@ TEST_F(ConventionsTest, ArrowsInAOneLineFieldReadTheCharacterAtTheCaret) {
   }
   PutText(window_->Subject(), "", 0);
   Type(window_->Subject(), Q("漢"));
-  EXPECT_TRUE(SaysSecond(Lines{"CHAR\t漢"}));
+  EXPECT_TRUE(SaysSecond({"CHAR\t漢"}));
   QTest::keyClick(window_->Subject(), Qt::Key_Tab);
-  EXPECT_TRUE(SaysSecond(Lines{"SECOND\tメモの　文字入力"}));  // only the memo's focus text, nothing read on Tab
+  EXPECT_TRUE(SaysSecond({"SECOND\tメモの　文字入力"}));  // only the memo's focus text, nothing read on Tab
 }
 
 TEST_F(ConventionsTest, NothingIsReadWhileACompositionIsOpen) {
@@ -223,13 +223,13 @@ TEST_F(ConventionsTest, NothingIsReadWhileACompositionIsOpen) {
   Preedit(edit, Q("かい"));
   EXPECT_TRUE(shared_.imeComposing);
   QTest::keyClick(edit, Qt::Key_Left);
-  EXPECT_TRUE(Says(Lines{}));
+  EXPECT_TRUE(Says({}));
   Commit(edit, Q("会"));
   EXPECT_FALSE(shared_.imeComposing);
   EXPECT_EQ(edit->text(), Q("予会定"));  // the arrow moved the caret inside the composition
   Said();
   QTest::keyClick(edit, Qt::Key_Left);
-  EXPECT_TRUE(SaysSecond(Lines{"SECOND\t", "CHAR\t会"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t", "CHAR\t会"}));
 }
 
 TEST_F(ConventionsTest, CompositionIsNotTrackedWithoutTheSecondPath) {
@@ -270,7 +270,7 @@ TEST_F(ConventionsTest, MemoReadsLinesAndCharacters) {
   QTest::keyClick(memo, Qt::Key_Return);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(memo->toPlainText(), Q("今日は\n晴れ\n"));
-  EXPECT_TRUE(SaysSecond(Lines{"CHAR\t"}));
+  EXPECT_TRUE(SaysSecond({"CHAR\t"}));
   // Tab leaves the memo instead of going into its text.
   QTest::keyClick(memo, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), memo);
@@ -282,16 +282,16 @@ TEST_F(ConventionsTest, EditOperationsAreAnnounced) {
   QLineEdit* edit = window_->Subject();
   PutText(edit, "会議", 2);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_TRUE(SaysPrimary(Lines{"全て選択"}));
+  EXPECT_TRUE(SaysPrimary({"全て選択"}));
   EXPECT_EQ(edit->selectedText(), Q("会議"));
   QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(SaysPrimary(Lines{"コピー"}));
+  EXPECT_TRUE(SaysPrimary({"コピー"}));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("会議"));
   QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_TRUE(SaysPrimary(Lines{"切り取り"}));
+  EXPECT_TRUE(SaysPrimary({"切り取り"}));
   EXPECT_EQ(edit->text(), QString());
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_TRUE(SaysPrimary(Lines{"貼り付け"}));
+  EXPECT_TRUE(SaysPrimary({"貼り付け"}));
   EXPECT_EQ(edit->text(), Q("会議"));
 }
 
@@ -302,19 +302,19 @@ TEST_F(ConventionsTest, CharactersCp932CannotHoldAreRefusedAndTheRestKept) {
   QGuiApplication::clipboard()->setText(Q("予定😀会議"));
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), Q("予定会議"));
-  EXPECT_TRUE(SaysPrimary(Lines{kRefusedCharText}));
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   TypeAtOnce(edit, Q("😀"));
   EXPECT_EQ(edit->text(), Q("予定会議"));
-  EXPECT_TRUE(SaysPrimary(Lines{kRefusedCharText}));
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   Commit(edit, Q("〜𠮷"));
   EXPECT_EQ(edit->text(), Q("予定会議～"));
-  EXPECT_TRUE(SaysPrimary(Lines{kRefusedCharText}));
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   Type(edit, Q("〜"));  // the wave dash as typed comes back full-width, without a word
   EXPECT_EQ(edit->text(), Q("予定会議～～"));
-  EXPECT_TRUE(SaysPrimary(Lines{}));
+  EXPECT_TRUE(SaysPrimary({}));
 
   // The context menu's paste, a drop and the middle button reach the field without a key.
   QPlainTextEdit* memo = window_->Memo();
@@ -398,7 +398,7 @@ TEST_F(ConventionsTest, AControlMadeAfterOpeningIsGuardedToo) {
   Said();
   Commit(late, Q("札幌😀"));
   EXPECT_EQ(late->text(), Q("札幌"));
-  EXPECT_TRUE(SaysPrimary(Lines{kRefusedCharText}));
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 }
 
 TEST_F(ConventionsTest, GridReadsEdgesRowsAndCells) {
@@ -426,7 +426,7 @@ TEST_F(ConventionsTest, GridReadsEdgesRowsAndCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     QTest::keyClick(grid, c.key, c.modifiers);
-    EXPECT_TRUE(SaysPrimary(Lines{c.said}));
+    EXPECT_TRUE(SaysPrimary({c.said}));
   }
 }
 
@@ -435,7 +435,7 @@ TEST_F(ConventionsTest, EmptyGridReadsNoEntries) {
   Focus(window_->Grid());
   EXPECT_EQ(window_->Conventions().PendingSpeech(), kNoEntries);
   QTest::keyClick(window_->Grid(), Qt::Key_Down);
-  EXPECT_TRUE(SaysPrimary(Lines{kNoEntries}));
+  EXPECT_TRUE(SaysPrimary({kNoEntries}));
 }
 
 TEST_F(ConventionsTest, F1OpensHelpAndAGridAnnouncesItsRowAgain) {
@@ -450,7 +450,7 @@ TEST_F(ConventionsTest, F1OpensHelpAndAGridAnnouncesItsRowAgain) {
   Focus(grid);
   QTest::keyClick(grid, Qt::Key_F1);
   EXPECT_EQ(opened, 1);
-  EXPECT_TRUE(SaysPrimary(Lines{"名前 買い物 内容 牛乳"}));
+  EXPECT_TRUE(SaysPrimary({"名前 買い物 内容 牛乳"}));
   Focus(window_->Subject());
   QTest::keyClick(window_->Subject(), Qt::Key_F1);
   EXPECT_EQ(opened, 2);
@@ -491,7 +491,7 @@ TEST_F(ConventionsTest, CheckBoxSaysItsNewStateWhenToggled) {
   Focus(window_->Notify());
   QTest::keyClick(window_->Notify(), Qt::Key_Space);
   EXPECT_TRUE(window_->Notify()->isChecked());
-  EXPECT_TRUE(SaysPrimary(Lines{"通知するの　切り替え ﾁｪｯｸ "}));
+  EXPECT_TRUE(SaysPrimary({"通知するの　切り替え ﾁｪｯｸ "}));
 }
 
 TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
@@ -510,7 +510,7 @@ TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
 TEST_F(ConventionsTest, SpeakLaterPassesAnEmptyTextOn) {
   Open();
   window_->Conventions().SpeakLater("");
-  EXPECT_TRUE(Says(Lines{"STOP", "PAUSE", "PRIMARY\t", "SECOND\t"}));
+  EXPECT_TRUE(Says({"STOP", "PAUSE", "PRIMARY\t", "SECOND\t"}));
 }
 
 // ---- closing and the modal protocol ----
@@ -555,10 +555,10 @@ TEST_F(ConventionsTest, AWindowOpeningOnAButtonStillSaysItsFirstWordsOnceWithout
   window_->Conventions().FocusOnOpen(window_->Register());
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  EXPECT_TRUE(SaysPrimary(Lines{"テスト画面 "}));
+  EXPECT_TRUE(SaysPrimary({"テスト画面 "}));
   // Used up: the next field is announced without it.
   window_->Subject()->setFocus(Qt::TabFocusReason);
-  EXPECT_TRUE(SaysPrimary(Lines{"件名の　文字入力"}));
+  EXPECT_TRUE(SaysPrimary({"件名の　文字入力"}));
 }
 
 TEST_F(ConventionsTest, ConfirmedCloseKeepsReturnTextAndAsksNothing) {

@@ -15,7 +15,9 @@ void AppWindowTest::SetUp() {
 
 void AppWindowTest::AnswerPrompt(const std::string& text, const std::string& mode) {
   modals_.Push([this, text, mode](QWidget& window) {
-    if (!mode.empty()) EXPECT_EQ(app_.OpenMode(), mode);
+    if (!mode.empty()) {
+      EXPECT_EQ(app_.OpenMode(), mode);
+    }
     auto* edit = window.findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr) << "no field in " << window.windowTitle().toStdString();
     edit->setFocus();
