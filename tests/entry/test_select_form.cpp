@@ -161,12 +161,10 @@ TEST_F(SelectFormTest, TheWindowKeepsItsGeometryUnderSelect) {
   Open("データコピー", "20080302,20080308", [&](TSELECTF& window) {
     EXPECT_EQ(window.geometry(), QRect(30, 40, 500, 350));
     window.resize(520, 360);
-    QTest::qWait(20);
-    EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Width", ""), "520");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadSetting(formIni, TSELECTF::kGeometryKey, "Width", "") == "520"; }));
     EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Heigth", ""), "360");
     window.showMaximized();
-    QTest::qWait(50);
-    EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Max", ""), "1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadSetting(formIni, TSELECTF::kGeometryKey, "Max", "") == "1"; }));
     Key(Qt::Key_Escape);
   });
   Open("データコピー", "20080302,20080308", [&](TSELECTF& window) {

@@ -653,8 +653,8 @@ TEST_F(ConventionsTest, AStoredRectangleIsRestoredAndResizesAreRecorded) {
   EXPECT_FALSE(window_->isMaximized());
   EXPECT_EQ(window_->geometry(), QRect(30, 40, 500, 400));
   window_->resize(520, 410);
-  QTest::qWait(20);
-  EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Heigth", ""), "410");
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Max", ""), "0");
 }
@@ -665,8 +665,8 @@ TEST_F(ConventionsTest, AStoredNumberThatDoesNotReadIsShownOnceAndTheNextResizeM
   dialogs_.ExpectMessage();
   Open();
   window_->resize(520, 410);
-  QTest::qWait(20);
-  EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));
   EXPECT_NE(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", ""), "abc");
 }
 
