@@ -41,7 +41,7 @@ class MainFormTest : public test::AppWindowTest {
     form_ = std::make_unique<TForm1>(app_);
     form_->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form_->Ready() || !form_->isVisible(); }, 5000));
-    WaitForAnnouncement();
+    if (form_->isVisible()) WaitForAnnouncement();
     return *form_;
   }
 

@@ -109,8 +109,14 @@ WindowTest::Lines WindowTest::Said() {
 }
 
 void WindowTest::WaitForAnnouncement() {
-  // A window that says nothing on opening is no failure here.
-  static_cast<void>(QTest::qWaitFor([&] { return !PrimaryOf(speech_.recorder->Lines()).empty(); }, kQuietMs));
+  auto spoken = [&] {
+    for (const std::string& line : speech_.recorder->Lines()) {
+      if (line.rfind("PRIMARY\t", 0) == 0 || line.rfind("SECOND\t", 0) == 0) return true;
+    }
+    return false;
+  };
+  // What the window said (or that it said nothing) is for the test to assert.
+  static_cast<void>(QTest::qWaitFor(spoken, kSpeechTimeoutMs));
 }
 
 ::testing::AssertionResult WindowTest::Await(const Lines& expected, Lines (*filter)(const Lines&)) {

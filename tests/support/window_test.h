@@ -68,8 +68,8 @@ class WindowTest : public ::testing::Test {
   ::testing::AssertionResult SaysLastStarting(const std::string& start);
   // Everything said once nothing more is said (the one wait, kQuietMs); the record is taken.
   Lines Said();
-  // Until the announcement of a window just opened has reached the primary path (at most kQuietMs,
-  // for a window that says nothing); the record is kept for the test to look at.
+  // Until a window just opened has said its first words (every window on the conventions helper
+  // does; at most kSpeechTimeoutMs); the record is kept for the test to look at.
   void WaitForAnnouncement();
 
   RecordingSpeech speech_ = MakeRecordingSpeech(true);
