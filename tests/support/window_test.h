@@ -31,7 +31,7 @@ class WindowTest : public ::testing::Test {
   // Every request reaches the record within the 50 ms speech timer (a burst speaks once, 50 ms after
   // its first request); the rest is room for a loaded machine. Nothing recorded after this long
   // means nothing was said.
-  static constexpr int kQuietMs = 100;
+  static constexpr int kQuietMs = 120;
   // How long an expected line may take before the assertion fails.
   static constexpr int kSpeechTimeoutMs = 3000;
 
