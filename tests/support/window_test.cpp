@@ -115,7 +115,9 @@ void WindowTest::WaitForAnnouncement() {
     }
     return false;
   };
-  // What the window said (or that it said nothing) is for the test to assert.
+  // An activation that comes after the first words repeats them (without the window's prefix); the
+  // quiet wait lets that be said too. What was said, or that nothing was, is for the test to assert.
+  QTest::qWait(kQuietMs);
   static_cast<void>(QTest::qWaitFor(spoken, kSpeechTimeoutMs));
 }
 

@@ -69,7 +69,7 @@ class WindowTest : public ::testing::Test {
   // Everything said once nothing more is said (the one wait, kQuietMs); the record is taken.
   Lines Said();
   // Until a window just opened has said its first words (every window on the conventions helper
-  // does; at most kSpeechTimeoutMs); the record is kept for the test to look at.
+  // does) and nothing more is coming; the record is kept for the test to look at.
   void WaitForAnnouncement();
 
   RecordingSpeech speech_ = MakeRecordingSpeech(true);
