@@ -54,6 +54,9 @@ class ConventionsTest : public test::WindowTest {
   void Open(bool secondActive = true, std::vector<TestWindow::Row> rows = TestWindow::DefaultRows()) {
     Create(secondActive, std::move(rows));
     window_->show();
+    // Activated at once, as a desktop does: the offscreen platform activates on a later turn of the
+    // event loop, which a loaded machine can push past the speech timer.
+    QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     WaitForAnnouncement();
     opening_ = speech_.recorder->Take();
