@@ -264,6 +264,11 @@ void WindowConventions::FocusAnnouncement(QWidget* control) {
   Announce(text);
 }
 
+void WindowConventions::SetTitle(const std::string& title) {
+  window_->setWindowTitle(Q(title));
+  SetFirstPrefix(title + " ");
+}
+
 void WindowConventions::FocusOnOpen(QWidget* control) {
   focusOnOpen_ = control;
   control->setFocus(Qt::OtherFocusReason);
@@ -312,6 +317,7 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
       if (watched == window_ && !activated_) {
         activated_ = true;
         if (focusOnOpen_) Voice().VoiceStop();
+        if (onOpened_) onOpened_();
       }
       return false;
     case QEvent::Resize:
