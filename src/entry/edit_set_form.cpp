@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "common/sjis.h"
+#include "context/open_window.h"
 #include "entry/external_editor.h"
 #include "entry/input_form.h"
 #include "speech/grid_reading.h"
@@ -30,6 +31,9 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const char* const kHeaders[TEditSetF::kColumnCount] = {"No", "設定", "エディタ名", "ファイル名", "パス", "ｵﾌﾟｼｮﾝ"};
+
+// Said in front of a row that was changed.
+constexpr char kChangedPrefix[] = "変更";
 
 constexpr char kFileFilter[] = "すべてのファイル (*);;EXE files (*.exe *.EXE)";
 
@@ -394,21 +398,17 @@ void TEditSetF::CorrectCon() {
         model_->SetCell(row, kFileName, fileName);
         model_->SetCell(row, kPath, file.parent_path().string());
         if (unnamed) model_->SetCell(row, kEditName, fileName);
-        prefix = "変更";
+        prefix = kChangedPrefix;
       }
     }
   } else if (column == kEditName || column == kPath || column == kOption) {
-    app_.OpenMode() = kHeaders[column];
-    app_.ReturnText() = model_->index(row, column).data().toString().toStdString();
-    {
-      TInputF prompt(app_, this);
-      OpenModal(prompt);
-    }
-    const std::string result = app_.ReturnText();
-    app_.ReturnText().clear();
+    const std::string result =
+        OpenWindow<TInputF>(
+            app_, {.mode = kHeaders[column], .given = model_->index(row, column).data().toString().toStdString()}, this)
+            .text;
     if (!result.empty()) {
       model_->SetCell(row, column, result);
-      prefix = "変更";
+      prefix = kChangedPrefix;
     }
   }
   if (!prefix.empty()) {

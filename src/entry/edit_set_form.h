@@ -22,7 +22,7 @@ namespace tesma {
 class WindowConventions;
 class EditSetModel;
 
-class TEditSetF : public QDialog {
+class TEditSetF final : public QDialog {
  public:
   static constexpr char kCaption[] = "エディタ設定";
   static constexpr char kGeometryKey[] = "EditerSet";

@@ -72,7 +72,7 @@ TInputF::Mode TInputF::ModeOf(const std::string& openMode) {
   if (openMode == "選択名") return {Kind::Name, "訂正 " + openMode, openMode, 700, 30, 30, true, true};
   if (openMode == "日にち指定ジャンプ") return {Kind::DayJump, openMode, openMode, 200, 0, 0, false, false};
   if (openMode == "年月日指定ジャンプ") return {Kind::DateJump, openMode, openMode, 200, 0, 0, false, false};
-  if (openMode == "password") {
+  if (openMode == kPasswordMode) {
     return {Kind::Password, std::string("パスワード - ") + kProgramTitle, "パスワード", 180, 0, 0, false, false};
   }
   if (openMode == "エディタ名" || openMode == "パス" || openMode == "ｵﾌﾟｼｮﾝ") {

@@ -24,7 +24,10 @@ namespace tesma {
 struct AppContext;
 class WindowConventions;
 
-class TInputF : public QDialog {
+// The mode that asks for the data set's start-up password.
+inline constexpr char kPasswordMode[] = "password";
+
+class TInputF final : public QDialog {
  public:
   static constexpr int kLabelFontSize = 21;
   static constexpr int kEditFontSize = 27;

@@ -24,6 +24,7 @@
 #include "common/sjis.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/byte_limit.h"
 #include "entry/tango_list.h"
 #include "speech/cp932_guard.h"
@@ -828,7 +829,7 @@ void TMainInputF::HensyuCon(int tag) {
     if (!app_.dialogs.YesNo("編集中のデータを登録しますか")) return;
     TourokuCon();
     changed_ = false;
-    conventions_->CloseConfirmed("変更");
+    conventions_->CloseConfirmed(kChanged);
   }
 }
 
@@ -955,12 +956,11 @@ void TMainInputF::TangoInsert() {
 }
 
 bool RunEntryWindow(AppContext& app, QWidget* parent, const std::string& mode, EntryWindowHooks hooks) {
-  app.OpenMode() = mode;
-  {
-    TMainInputF window(app, parent, std::move(hooks));
-    OpenModal(window);
-  }
-  return !app.ReturnText().empty();
+  WindowAnswer answer = OpenWindow<TMainInputF>(app, {.mode = mode}, parent, std::move(hooks));
+  // The opener may also read the answer where windows leave it.
+  app.ReturnText() = answer.text;
+  app.OpenMode() = answer.mode;
+  return answer.Changed();
 }
 
 }  // namespace tesma

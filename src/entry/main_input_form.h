@@ -7,7 +7,7 @@
 //   before:  app.session.inputData := the entry (for a new one idNo 0 and timeline the day to add
 //            it on, every other field empty or 0; for an existing one the whole row as stored);
 //   open:    RunEntryWindow(app, parent, "追加" | "訂正" | "閲覧", hooks);
-//   after:   true (ReturnText "変更") when the entry was stored: the view is to be read again.
+//   after:   true (ReturnText kChanged) when the entry was stored: the view is to be read again.
 //            inputData then holds what was written, its idNo the stored row's. False (ReturnText
 //            empty) when the window closed without storing. OpenMode is "訂正" when the user
 //            switched from viewing to correcting.
@@ -45,7 +45,7 @@ struct EntryWindowHooks {
   std::function<void(QWidget* window)> openHelp;
 };
 
-class TMainInputF : public QDialog {
+class TMainInputF final : public QDialog {
  public:
   enum class RowKind { None, Edit, Memo, Combo };
   // One built row (InputType).

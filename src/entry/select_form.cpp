@@ -142,7 +142,7 @@ void TSELECTF::ListBox1Enter() {
         ItemText(current_) + (row < current_ ? "を" : "を ") + ItemText(row) + "に移動しますか";
     if (!app_.dialogs.YesNo(question)) return;
     app_.session.inputData.idNo = row + 1;
-    conventions_->CloseConfirmed("変更");
+    conventions_->CloseConfirmed(kChanged);
   }
 }
 

@@ -7,7 +7,7 @@
 //   mode            items                                        result
 //   "単語リスト"      the lines of tango.txt                        ReturnText := the chosen line
 //   "定義ソート"      the comma list in ReturnText, marked against   after a Yes: idNo := the chosen
-//                   the current position InputData.idNo (from 1)  position, ReturnText := "変更"
+//                   the current position InputData.idNo (from 1)  position, ReturnText := kChanged
 //   "データコピー"    one date a day of "first,last" in ReturnText   ReturnText := first + the position
 
 #include <QDialog>
@@ -22,7 +22,7 @@ namespace tesma {
 struct AppContext;
 class WindowConventions;
 
-class TSELECTF : public QDialog {
+class TSELECTF final : public QDialog {
  public:
   static constexpr char kGeometryKey[] = "select";
   static constexpr int kItemHeight = 21;
