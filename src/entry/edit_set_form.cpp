@@ -17,8 +17,8 @@
 #include "entry/external_editor.h"
 #include "entry/input_form.h"
 #include "speech/grid_reading.h"
+#include "speech/menu_bar.h"
 #include "speech/modal.h"
-#include "speech/speaking_menus.h"
 #include "speech/speech.h"
 #include "speech/window_conventions.h"
 
@@ -37,16 +37,14 @@ constexpr char kChangedPrefix[] = "変更";
 
 constexpr char kFileFilter[] = "すべてのファイル (*);;EXE files (*.exe *.EXE)";
 
-struct MenuEntry {
-  const char* name;
-  const char* caption;
-  int tag;
-};
-
-constexpr MenuEntry kMenu[] = {
-    {"N1", "エディタ追加            F2", 1},        {"N2", "エディタ訂正(ファイル選択)       F3", 2},
-    {"N3", "エディタ削除          Ctrl+Del", 3},    {"N5", "マイエディットの自動設定", 5},
-    {"tourokug", "エディタ登録             F5", 4}, {"Exit1", "終了(&X)", 10},
+constexpr MenuBarItem kMenus[] = {
+    MenuOf("File1", "ファイル(&F)"),
+    ItemOf("N1", "エディタ追加            F2", TEditSetF::kAddTag, "File1"),
+    ItemOf("N2", "エディタ訂正(ファイル選択)       F3", TEditSetF::kCorrectTag, "File1"),
+    ItemOf("N3", "エディタ削除          Ctrl+Del", TEditSetF::kDeleteTag, "File1"),
+    ItemOf("N5", "マイエディットの自動設定", TEditSetF::kMyEditTag, "File1"),
+    ItemOf("tourokug", "エディタ登録             F5", TEditSetF::kRegisterTag, "File1", {.enabled = false}),
+    ItemOf("Exit1", "終了(&X)", TEditSetF::kExitTag, "File1"),
 };
 
 // Where the file chooser opens: the folder of the editor being corrected when it is there, else where
@@ -192,8 +190,6 @@ TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QW
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  menuBar_ = new QMenuBar(this);
-  layout->setMenuBar(menuBar_);
   grid1_ = new QTableView(this);
   grid1_->setObjectName(QStringLiteral("Grid1"));
   model_ = new EditSetModel([this](int row) { conventions_->Guarded([&] { CheckClicked(row); }); }, grid1_);
@@ -218,17 +214,13 @@ TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QW
   c.AddGrid(grid1_, kCaption, std::move(options));
   c.SetFirstPrefix(std::string(kCaption) + " ");
   c.SetEscapeCloses(false);
-  c.SetKeyHandler([this](QWidget* control, QKeyEvent* key) {
-    // An open menu keeps its own keys (Esc closes the menu, not the window).
-    if (qobject_cast<QMenu*>(control) || qobject_cast<QMenuBar*>(control)) return false;
-    return KeyDown(key);
-  });
+  c.SetKeyHandler([this](QWidget*, QKeyEvent* key) { return KeyDown(key); });
   c.SetDiscardQuestion("編集中のエディタ設定", [this] { return Action("tourokug")->isEnabled(); });
   c.KeepGeometry(kGeometryKey);
   c.KeepColumnWidths(grid1_, kGeometryKey, kColumnKeys);
 
-  BuildMenu();
-  AttachSpeakingMenus(*menuBar_, app_.speech);
+  menus_ = new WindowMenuBar(c, kMenus, [this](const MenuBarItem& item) { FileClick(item.tag); });
+  layout->setMenuBar(menus_->Bar());
 
   std::vector<ExternalEditor> rows = ReadEditorList(EditerSetFile(app_.paths));
   int ticked = -1;
@@ -249,39 +241,23 @@ const std::vector<ExternalEditor>& TEditSetF::Rows() const { return model_->Rows
 
 int TEditSetF::TickedRow() const { return model_->Ticked(); }
 
-QAction* TEditSetF::Action(const std::string& name) const {
-  for (const auto& [itemName, action] : actions_) {
-    if (itemName == name) return action;
-  }
-  return nullptr;
-}
+QMenuBar* TEditSetF::MenuBar() const { return menus_->Bar(); }
 
-void TEditSetF::BuildMenu() {
-  file1_ = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
-  file1_->setObjectName(QStringLiteral("File1"));
-  for (const MenuEntry& entry : kMenu) {
-    QAction* action = file1_->addAction(QString::fromUtf8(entry.caption));
-    action->setObjectName(QString::fromUtf8(entry.name));
-    action->setEnabled(std::string(entry.name) != "tourokug");
-    const int tag = entry.tag;
-    connect(action, &QAction::triggered, this, [this, tag] { conventions_->Guarded([this, tag] { FileClick(tag); }); });
-    actions_.emplace_back(entry.name, action);
-  }
-}
+QAction* TEditSetF::Action(const std::string& name) const { return menus_->Action(name); }
 
 void TEditSetF::FileClick(int tag) {
   switch (tag) {
-    case 1:
+    case kAddTag:
       return AddCon();
-    case 2:
+    case kCorrectTag:
       return CorrectCon();
-    case 3:
+    case kDeleteTag:
       return DeleteCon();
-    case 4:
+    case kRegisterTag:
       return TourokuCon();
-    case 5:
+    case kMyEditTag:
       return MyEditCon();
-    case 10:
+    case kExitTag:
       close();
       return;
     default:

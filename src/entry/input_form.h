@@ -42,7 +42,6 @@ class TInputF final : public QDialog {
   void done(int result) override;
 
  protected:
-  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -50,6 +49,8 @@ class TInputF final : public QDialog {
   static Mode ModeOf(const std::string& openMode);
 
   void PlaceControls();
+  // The first activation: the opening text is said.
+  void Opened();
   std::string OpeningText() const;
   std::string FocusText() const;
   // Enter in the edit.
@@ -68,7 +69,6 @@ class TInputF final : public QDialog {
   int editWidth_ = 200;
   // The base date of "日にち指定ジャンプ".
   std::string baseDate_;
-  bool activated_ = false;
   bool openingFocus_ = false;
 };
 

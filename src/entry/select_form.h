@@ -34,14 +34,14 @@ class TSELECTF final : public QDialog {
   WindowConventions& Conventions() const { return *conventions_; }
 
  protected:
-  bool event(QEvent* event) override;
-
  private:
   void FillWordList();
   void FillDefinitionSort(const std::string& list);
   void FillDataCopy(const std::string& range);
   std::string ItemText(int row) const;
   std::string OpeningText() const;
+  // The first activation: what could not be listed is shown, then the opening text said.
+  void Opened();
   // Enter with an item selected.
   void ListBox1Enter();
 
@@ -54,7 +54,6 @@ class TSELECTF final : public QDialog {
   std::int32_t firstDate_ = 0;
   // "定義ソート": the current position, 0-based.
   int current_ = 0;
-  bool activated_ = false;
 };
 
 }  // namespace tesma

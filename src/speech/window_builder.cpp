@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "common/text.h"
 #include "speech/window_conventions.h"
@@ -85,6 +86,11 @@ QCheckBox* WindowBuilder::Check(const RowSpec& row) {
 void WindowBuilder::List(QAbstractItemView* list, const RowSpec& row) {
   Place(list, row, row.label);
   conventions_.AddList(list, row.literal ? LiteralCaption(row.caption) : row.caption, row.phrase);
+}
+
+GridReading& WindowBuilder::Grid(QTableView* grid, const RowSpec& row, GridOptions options) {
+  Place(grid, row, row.label);
+  return conventions_.AddGrid(grid, row.literal ? LiteralCaption(row.caption) : row.caption, std::move(options));
 }
 
 QPushButton* WindowBuilder::Button(const ButtonSpec& spec) {

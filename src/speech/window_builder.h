@@ -18,6 +18,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "speech/grid_reading.h"
+
 class QAbstractButton;
 class QAbstractItemView;
 class QCheckBox;
@@ -27,6 +29,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableView;
 
 namespace tesma {
 
@@ -72,8 +75,9 @@ class WindowBuilder {
   QPlainTextEdit* Memo(const RowSpec& row);
   QComboBox* Combo(const RowSpec& row);
   QCheckBox* Check(const RowSpec& row);
-  // A list view made by the window (its model is the window's), declared as a row.
+  // A list view or a grid made by the window (its model is the window's), declared as a row.
   void List(QAbstractItemView* list, const RowSpec& row);
+  GridReading& Grid(QTableView* grid, const RowSpec& row, GridOptions options = {});
   // Never a default button: Enter belongs to the window's OK action wherever the focus is.
   QPushButton* Button(const ButtonSpec& button);
 

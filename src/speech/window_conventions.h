@@ -113,7 +113,8 @@ class WindowConventions : public QObject {
   void SetAnnounceOnActivation(bool on) { announceOnActivation_ = on; }
 
   // Keys. The handler sees every key press of every control of the window before the control does;
-  // returning true keeps the key from the control and from the standard handling below.
+  // returning true keeps the key from the control and from the standard handling below. The menu bar
+  // and its menus keep their own keys: the handler, Enter and Escape leave them alone.
   using KeyHandler = std::function<bool(QWidget* control, QKeyEvent* key)>;
   void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
   // Enter outside a memo runs the window's OK action.
