@@ -185,7 +185,6 @@ class EditSetModel final : public QAbstractTableModel {
 
 TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QWidget* parent)
     : QDialog(parent), app_(app), searchRoot_(QDir::homePath().toStdString()) {
-  setWindowTitle(Q(kCaption));
   setObjectName(QStringLiteral("EditSetF"));
 
   auto* layout = new QVBoxLayout(this);
@@ -212,7 +211,7 @@ TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QW
     return reading->HeaderText(column) + " " + reading->CellText(row, column);
   };
   c.AddGrid(grid1_, kCaption, std::move(options));
-  c.SetFirstPrefix(std::string(kCaption) + " ");
+  c.SetTitle(kCaption);
   c.SetEscapeCloses(false);
   c.SetKeyHandler([this](QWidget*, QKeyEvent* key) { return KeyDown(key); });
   c.SetDiscardQuestion("編集中のエディタ設定", [this] { return Action("tourokug")->isEnabled(); });

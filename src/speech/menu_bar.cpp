@@ -92,6 +92,9 @@ WindowMenuBar::WindowMenuBar(WindowConventions& conventions, std::span<const Men
   if (editActions_[0]) {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { conventions_.Guarded([this] { UpdateEditItems(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && now->window() == conventions_.Window() && !qobject_cast<QMenuBar*>(now)) lastFocus_ = now;
+    });
   }
 }
 
@@ -158,10 +161,16 @@ QMenu* WindowMenuBar::Menu(const std::string& name) const {
   return nullptr;
 }
 
+QWidget* WindowMenuBar::EditTarget() const {
+  if (editTarget_) return editTarget_();
+  QWidget* focus = conventions_.Window()->focusWidget();
+  return focus && !qobject_cast<QMenuBar*>(focus) ? focus : lastFocus_.data();
+}
+
 void WindowMenuBar::UpdateEditItems() {
   if (!editActions_[0]) return;
   bool cut = false, copy = false, paste = false, all = false;
-  QWidget* target = editTarget_ ? editTarget_() : conventions_.Window()->focusWidget();
+  QWidget* target = EditTarget();
   const bool clipboardText = !QGuiApplication::clipboard()->text().isEmpty();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) {
     const qsizetype selected = memo->textCursor().selectedText().size();
@@ -186,8 +195,7 @@ bool WindowMenuBar::EditOpEnabled(EditOp op) const {
 }
 
 void WindowMenuBar::RunEditOp(EditOp op) {
-  QWidget* target = editTarget_ ? editTarget_() : conventions_.Window()->focusWidget();
-  if (!ApplyEditOp(target, op)) return;
+  if (!ApplyEditOp(EditTarget(), op)) return;
   conventions_.SpeakLater(EditOpWord(op));
 }
 

@@ -18,6 +18,8 @@
 // are not the window's: the menus keep their own keys (see WindowConventions).
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <span>
@@ -84,8 +86,9 @@ class WindowMenuBar : public QObject {
   QMenu* Menu(const std::string& name) const;
 
   // ---- the standard edit items ----
-  // The text control the edit items act on (nullptr: none); the focused control when not set. The
-  // control is a QLineEdit or a QPlainTextEdit; one that is read-only can only be copied from.
+  // The text control the edit items act on (nullptr: none). When not set, the control of the window
+  // that had the focus last, outside the menus, when it is a QLineEdit or a QPlainTextEdit. A
+  // read-only one can only be copied from.
   void SetEditTarget(std::function<QWidget*()> target) { editTarget_ = std::move(target); }
   // Works out the items' enabled states from the target's selection and the clipboard (also done
   // when the menu opens and when the clipboard changes).
@@ -105,7 +108,10 @@ class WindowMenuBar : public QObject {
   std::vector<std::pair<std::string, QAction*>> actions_;
   std::vector<std::pair<std::string, QMenu*>> menus_;
   QAction* editActions_[4] = {};
+  QWidget* EditTarget() const;
+
   std::function<QWidget*()> editTarget_;
+  QPointer<QWidget> lastFocus_;
 };
 
 }  // namespace tesma
