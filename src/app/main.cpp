@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "context/app_context.h"
+#include "entry/external_editor.h"
 #include "main/mainPF.h"
 #include "speech/qt_dialogs.h"
 #include "speech/speech.h"
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
   tesma::DesktopShell shell(paths.ProgramFolder());
   tesma::DataModule store(paths, dialogs, clock);
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
+
+  shell.SetFallback([&app](const std::string& target, const std::filesystem::path& file) {
+    tesma::OpenWithoutDesktop(app, target, file);
+  });
 
   tesma::TForm1 form(app);
   form.showMaximized();

@@ -273,5 +273,20 @@ TEST(DesktopOpen, AddressesGoAsTheyAreAndPathsAsLocalFiles) {
   }
 }
 
+TEST(DesktopOpen, WithoutAnOpenerTheFallbackGetsTheTargetAndItsLocalFile) {
+  test::TempFolder dir;
+  test::WriteBytes(dir / "memo.txt", "");
+  ScopedEnv path("PATH", dir.Path().string());  // no xdg-open
+  ASSERT_FALSE(DesktopShell::HasDesktopOpener());
+  DesktopShell shell(dir.Path());
+  std::vector<std::pair<std::string, std::filesystem::path>> given;
+  shell.SetFallback(
+      [&](const std::string& target, const std::filesystem::path& file) { given.emplace_back(target, file); });
+  shell.Open("memo.txt");
+  shell.Open("https://example.jp/");
+  EXPECT_EQ(given, (std::vector<std::pair<std::string, std::filesystem::path>>{{"memo.txt", dir / "memo.txt"},
+                                                                               {"https://example.jp/", {}}}));
+}
+
 }  // namespace
 }  // namespace tesma
