@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "backup/backup.h"
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/paths.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   tesma::DataModule store(paths, dialogs, clock);
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
 
-  tesma::TForm1 form(app);
+  tesma::BackupServices backup{store, paths, dialogs, clock};
+  tesma::MainWindowHooks hooks;
+  hooks.autoBackup = [&backup] { tesma::AutoBackup(backup); };
+  tesma::TForm1 form(app, hooks);
   form.showMaximized();
   return QApplication::exec();
 }
