@@ -80,6 +80,14 @@ TEST_F(RestoreTest, ARestoreReplacesEveryDataSetAndTheNextStartFindsThem) {
   EXPECT_TRUE(next.CheckDataSet(paths.DataRoot(), "家族"));
 }
 
+TEST_F(RestoreTest, ARestoreWithoutAnyDatFolderPutsTheBackupInPlace) {
+  store.M1db().Disconnect();
+  std::filesystem::remove_all(paths.DataRoot());
+  dialogs.ExpectYesNo(true, Question());
+  EXPECT_EQ(RestoreCon(services, source, "202405060907"), RestoreOutcome::Restored);
+  EXPECT_EQ(Snapshot(paths.DataRoot()), backedUp);
+}
+
 TEST_F(RestoreTest, DecliningOrABrokenBackupLeavesAllDataAsItWas) {
   dialogs.ExpectYesNo(false, Question());
   EXPECT_EQ(RestoreCon(services, source, "202405060907"), RestoreOutcome::Declined);
