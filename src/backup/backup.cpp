@@ -99,6 +99,10 @@ std::string StampReading(std::string_view name) {
   return reading;
 }
 
+std::string BackupNameReading(std::string_view name, std::string_view mode) {
+  return mode == "2" ? std::string(name) : StampReading(name);
+}
+
 std::vector<std::string> BackupList(const fs::path& destination) { return SortedFolders(destination, IsListedName); }
 
 std::vector<std::string> StampFolders(const fs::path& destination) { return SortedFolders(destination, IsStampName); }

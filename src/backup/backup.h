@@ -36,6 +36,8 @@ std::string DateStamp(Clock::TimePoint when);
 // How a backup name is spoken: "2024年 5月 6日 9時 7分" (the year as written, the other four parts as
 // numbers right-aligned in two places).
 std::string StampReading(std::string_view name);
+// A backup name as a list speaks it: its StampReading in reading mode "1", the name itself in "2".
+std::string BackupNameReading(std::string_view name, std::string_view mode);
 // The names a backup list offers: folders whose names are longer than 8 characters and hold no ".",
 // sorted by name.
 std::vector<std::string> BackupList(const std::filesystem::path& destination);

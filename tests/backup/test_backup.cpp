@@ -28,6 +28,8 @@ TEST(BackupNames, StampsReadingsAndWhichEntriesCount) {
       {"20240506", "2024年 5月 6日 0時 0分"},
   };
   for (const auto& r : readings) EXPECT_EQ(StampReading(r.name), r.reading) << r.name;
+  EXPECT_EQ(BackupNameReading("202405060907", "1"), "2024年 5月 6日 9時 7分");
+  EXPECT_EQ(BackupNameReading("202405060907", "2"), "202405060907");
 
   test::TempFolder folder;
   for (const char* name : {"202405060907", "202301010000", "メモ帳のフォルダです", "12345678", "2024.05.06.09"}) {
