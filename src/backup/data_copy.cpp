@@ -209,7 +209,8 @@ void PutInPlace(const fs::path& from, const fs::path& to) {
     if (ec) throw TesmaError(to.string() + " を置き換えられません (" + ec.message() + ")");
     fs::rename(from, to, ec);
     if (ec) {
-      fs::rename(aside, to);
+      std::error_code back;
+      fs::rename(aside, to, back);
       throw TesmaError(to.string() + " を置き換えられません (" + ec.message() + ")");
     }
     fs::rename(aside, from, ec);

@@ -55,7 +55,7 @@ RestoreOutcome RestoreCon(BackupServices& services, const fs::path& sourceFolder
   }
   try {
     RestoreDat(services, source);
-  } catch (const TesmaError& e) {
+  } catch (const std::exception& e) {
     PointBack(store);
     services.dialogs.Message(std::string("復元できませんでした。\n") + e.what() + "\n元のデータはそのままです。");
     return RestoreOutcome::Failed;
