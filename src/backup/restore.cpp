@@ -69,8 +69,8 @@ void RestoreDat(BackupServices& services, const fs::path& backup) {
   const fs::path dat = paths.DataRoot();
   store.M1db().Disconnect();
   store.M2db().Disconnect();
-  RemoveLeftovers(paths.ProgramFolder(), kStagingPrefix);
-  const fs::path staging = paths.ProgramFolder() / (kStagingPrefix + std::to_string(getpid()));
+  RemoveLeftovers(paths.UserFolder(), kStagingPrefix);
+  const fs::path staging = paths.UserFolder() / (kStagingPrefix + std::to_string(getpid()));
   std::unique_ptr<CopyProgress> progress = services.dialogs.ShowCopyProgress("復元中");
   try {
     CopyDataTree(backup, staging, progress.get());

@@ -31,7 +31,7 @@ enum class RestoreOutcome {
 // data set again.
 RestoreOutcome RestoreCon(BackupServices& services, const std::filesystem::path& sourceFolder, const std::string& name);
 
-// Replaces dat by the backup folder, showing the progress; GridSize.dat beside the program goes with
+// Replaces dat by the backup folder, showing the progress; GridSize.dat goes with
 // the old data (the column widths it holds belong to it), the default kihon.dat stays. No data set
 // under dat is open afterwards. Throws TesmaError with dat left as it was.
 void RestoreDat(BackupServices& services, const std::filesystem::path& backup);

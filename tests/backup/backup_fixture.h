@@ -66,15 +66,18 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
 // A program folder with data sets in dat, a data module on it and the backup services.
 class BackupTest : public ::testing::Test {
  protected:
+  // The shipped files and the user's files in folders of their own, as in an installed program.
   TempFolder program;
-  Paths paths{program.Path()};
+  Paths paths{program / "program", program / "user"};
   ScriptedDialogs dialogs;
   FixedClock clock{FromLocal(2024, 5, 6, 9, 7, 10)};
   DataModule store{paths, dialogs, clock, PasswordCost::Minimum()};
   BackupServices services{store, paths, dialogs, clock};
 
   void SetUp() override {
-    WriteTextLines(paths.File("kihon.dat"), {"[定義]", "1=koumoku1,件名,,1,1,1,1,1", "[定義終わり]"});
+    std::filesystem::create_directories(paths.ProgramFolder());
+    std::filesystem::create_directories(paths.UserFolder());
+    WriteTextLines(paths.ShippedFile("kihon.dat"), {"[定義]", "1=koumoku1,件名,,1,1,1,1,1", "[定義終わり]"});
     WriteTextLines(paths.GridSizeDat(), {"[main]", "no,idno=40,80"});
   }
 
@@ -98,7 +101,7 @@ class BackupTest : public ::testing::Test {
     store.M1db().PointAt(store.DataFolder());
   }
   int EntriesOf(const std::string& name) {
-    Connection db("count", program / "count.db");
+    Connection db("count", paths.TempFolder() / "count.db");
     db.PointAt(paths.DataFolder(name));
     Rows rows = db.Select("SELECT count(*) FROM YoteiTable");
     return static_cast<int>(std::get<std::int64_t>(rows.At(0, 0).v));

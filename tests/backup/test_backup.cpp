@@ -49,7 +49,7 @@ TEST_F(BackupTest, ABackupIsAWholeCheckedCopyOfDatNamedByItsMinute) {
   // A journal left beside a table is not part of the copy.
   test::WriteBytes(paths.DataFolder("家族") / "YoteiTable.dat-journal", "");
   UseDataSet("仕事");
-  const fs::path destination = program / "外付け";
+  const fs::path destination = paths.UserFolder() / "外付け";
 
   BackupResult result = MakeBackup(services, destination, false);
   ASSERT_EQ(result.outcome, BackupOutcome::Made);
@@ -123,7 +123,7 @@ TEST_F(BackupTest, ABrokenDataSetStopsTheBackupAndEveryBrokenSetIsNamed) {
     std::string name = FieldOf(entries, n);
     if (name != "仕事") broken += (broken.empty() ? "" : ",") + name;
   }
-  const fs::path manual = program / "手動";
+  const fs::path manual = paths.UserFolder() / "手動";
   WriteSetting(paths.HasetIni(), haset::kBackupFolder, manual.string());
   MakeStampFolder(manual, "202405010900");
 
@@ -139,7 +139,7 @@ TEST_F(BackupTest, ABrokenDataSetStopsTheBackupAndEveryBrokenSetIsNamed) {
 
 TEST_F(BackupTest, TheManualDestinationAndBackUpPh) {
   MakeDataSet("仕事", 3);
-  const fs::path chosen = program / "選んだ";
+  const fs::path chosen = paths.UserFolder() / "選んだ";
   const struct {
     const char* what;
     std::vector<std::string> setup;  // entries of the chosen folder; "/" at the end makes a folder
@@ -172,17 +172,17 @@ TEST_F(BackupTest, TheManualDestinationAndBackUpPh) {
     clock.Advance(std::chrono::minutes(1));
   }
 
-  // No destination set: BackUpPh beside the program, made, stored and announced.
+  // No destination set: BackUpPh in the user folder, made, stored and announced.
   WriteSetting(paths.HasetIni(), haset::kBackupFolder, "");
   dialogs.ExpectMessage("プログラムのあるフォルダにBackUpPh\nというバックアップ先のフォルダを作成します");
-  EXPECT_EQ(LoadBackupFolder(services), program / "BackUpPh");
-  EXPECT_TRUE(fs::is_directory(program / "BackUpPh"));
-  EXPECT_EQ(LoadBackupFolder(services), program / "BackUpPh");
+  EXPECT_EQ(LoadBackupFolder(services), paths.UserFolder() / "BackUpPh");
+  EXPECT_TRUE(fs::is_directory(paths.UserFolder() / "BackUpPh"));
+  EXPECT_EQ(LoadBackupFolder(services), paths.UserFolder() / "BackUpPh");
 }
 
 TEST_F(BackupTest, ASecondManualBackupInTheSameMinuteAsksBeforeItReplacesTheFirst) {
   MakeDataSet("仕事", 3);
-  const fs::path manual = program / "手動";
+  const fs::path manual = paths.UserFolder() / "手動";
   WriteSetting(paths.HasetIni(), haset::kBackupFolder, manual.string());
   ManualBackup(services);
   const auto first = Snapshot(manual);
@@ -201,9 +201,9 @@ TEST_F(BackupTest, ASecondManualBackupInTheSameMinuteAsksBeforeItReplacesTheFirs
 
 TEST_F(BackupTest, ADestinationInsideDatAndAnEmptyDatAreRefused) {
   dialogs.ExpectMessage("バックアップするデータがありません");
-  WriteSetting(paths.HasetIni(), haset::kBackupFolder, (program / "手動").string());
+  WriteSetting(paths.HasetIni(), haset::kBackupFolder, (paths.UserFolder() / "手動").string());
   ManualBackup(services);
-  EXPECT_FALSE(fs::exists(program / "手動"));
+  EXPECT_FALSE(fs::exists(paths.UserFolder() / "手動"));
 
   MakeDataSet("仕事", 3);
   EXPECT_THROW(MakeBackup(services, paths.DataRoot(), false), TesmaError);

@@ -62,13 +62,13 @@ TEST_F(RestoreTest, ARestoreReplacesEveryDataSetAndTheNextStartFindsThem) {
   EXPECT_EQ(Snapshot(paths.DataRoot()), backedUp);
   // The column widths went with the old data; the default definitions stay for new data sets.
   EXPECT_FALSE(fs::exists(paths.GridSizeDat()));
-  EXPECT_TRUE(fs::exists(paths.File("kihon.dat")));
-  for (const std::string& name : Entries(program.Path())) EXPECT_NE(name.front(), '.') << name;
+  EXPECT_TRUE(fs::exists(paths.ShippedFile("kihon.dat")));
+  for (const std::string& name : Entries(paths.UserFolder())) EXPECT_NE(name.front(), '.') << name;
   // Nothing of dat is held open.
   EXPECT_FALSE(store.M1db().Connected());
   EXPECT_FALSE(store.M2db().Connected());
 
-  // The next start: a new data module on the same program folder.
+  // The next start: a new data module on the same folders.
   ScriptedDialogs nextDialogs;
   DataModule next(paths, nextDialogs, clock, PasswordCost::Minimum());
   std::vector<std::string> sets = next.DataSetList();
@@ -142,7 +142,7 @@ TEST_F(RestoreTest, ACopyThatFailsHalfWayLeavesTheOldDatWholeAndSaysSo) {
     EXPECT_NE(said.find("\n元のデータはそのままです。"), std::string::npos) << said;
     EXPECT_EQ(Snapshot(paths.DataRoot()), before);
     EXPECT_TRUE(fs::exists(paths.GridSizeDat()));
-    for (const std::string& name : Entries(program.Path())) EXPECT_NE(name.front(), '.') << name;
+    for (const std::string& name : Entries(paths.UserFolder())) EXPECT_NE(name.front(), '.') << name;
     EXPECT_EQ(store.M1db().Folder(), paths.DataFolder("仕事"));
     EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 37);
   }
@@ -187,7 +187,7 @@ TEST_F(RestoreTest, AKillDuringTheRestoreLeavesDatWhole) {
   dialogs.ExpectYesNo(true, Question());
   EXPECT_EQ(RestoreCon(services, source, "202405060907"), RestoreOutcome::Restored);
   EXPECT_EQ(Snapshot(paths.DataRoot()), backedUp);
-  for (const std::string& name : Entries(program.Path())) EXPECT_NE(name.front(), '.') << name;
+  for (const std::string& name : Entries(paths.UserFolder())) EXPECT_NE(name.front(), '.') << name;
 }
 
 }  // namespace
