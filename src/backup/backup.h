@@ -75,7 +75,7 @@ BackupResult MakeBackup(BackupServices& services, const std::filesystem::path& d
 // set is reported with its name.
 void AutoBackup(BackupServices& services);
 
-// The manual destination from Haset.ini; when none is set, the folder BackUpPh beside the program is
+// The manual destination from Haset.ini; when none is set, the folder BackUpPh in the user folder is
 // made, stored and announced.
 std::filesystem::path LoadBackupFolder(BackupServices& services);
 // Whether a destination holds anything but backups (hidden entries aside).
