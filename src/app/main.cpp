@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "alarms/alarm_con.h"
+#include "alarms/qt_sound.h"
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/paths.h"
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
   tesma::DataModule store(paths, dialogs, clock);
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
 
+  tesma::QtSound sound;
   tesma::TForm1 form(app);
+  tesma::AttachAlarms(form, sound);
   form.showMaximized();
   return QApplication::exec();
 }
