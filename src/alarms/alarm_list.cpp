@@ -60,8 +60,9 @@ bool HasActiveEntryAlarm(const AlarmList& list, std::int32_t entryId, const std:
 }
 
 void DeactivateEntryAlarm(AlarmList& list, std::int32_t entryId, const std::string& dataName) {
+  // An alarm of the entry that already fired may stand before the one set later.
   for (ArarmType& a : list) {
-    if (a.entryId == entryId && a.dataName == dataName) {
+    if (a.active && a.entryId == entryId && a.dataName == dataName) {
       a.active = false;
       return;
     }

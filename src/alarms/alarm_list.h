@@ -35,7 +35,7 @@ enum AlarmKind { kWaveAndDialog = 0, kWaveOnly = 1, kDialogOnly = 2 };
 
 // Whether an active alarm of the data set belongs to the entry (the "A" of the number column).
 bool HasActiveEntryAlarm(const AlarmList& list, std::int32_t entryId, const std::string& dataName);
-// Clears the active flag of the first alarm with that entry id and data-set name.
+// Clears the active flag of the first active alarm with that entry id and data-set name.
 void DeactivateEntryAlarm(AlarmList& list, std::int32_t entryId, const std::string& dataName);
 // Removes the first line of the file whose fifth item, read as a number, is the entry id, and writes
 // the file back. Nothing happens when the file is missing.

@@ -37,6 +37,10 @@ TEST(EntryAlarms, DeactivationTouchesTheFirstAlarmOfThatDataSetOnly) {
   EXPECT_TRUE(list[2].active);
   EXPECT_TRUE(HasActiveEntryAlarm(list, 17, "仕事"));
   EXPECT_FALSE(HasActiveEntryAlarm(list, 18, "仕事"));
+  // The alarm that already went off stands first; the one still to come is the one cancelled.
+  DeactivateEntryAlarm(list, 17, "仕事");
+  EXPECT_FALSE(list[2].active);
+  EXPECT_TRUE(list[0].active);
 }
 
 TEST(AlarmFiles, PurgeKeepsOnlyLinesLaterThanThisMinute) {
