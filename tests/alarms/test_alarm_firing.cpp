@@ -157,6 +157,31 @@ TEST_F(AlarmFiringTest, ADataAlarmOfAnotherDataSetFiresAndShowsThatDataSetsEntry
   EXPECT_EQ(Lines(paths_.DataFolder("B") / kAlarmFile), std::vector<std::string>{});
 }
 
+TEST_F(AlarmFiringTest, ASwitchOfDataSetLoadsTheFilesAgainAndMarksOnlyItsOwnEntries) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  MakeDataSet("趣味", {{20050319, 700, "釣り"}});
+  Setting(haset::kCurrentDataName, "仕事");
+  WriteTextLines(paths_.DataFolder("趣味") / kAlarmFile, {"20050319,1100,0,チャイム.wav,1,1,0,趣味"});
+  TForm1& form = StartAt(10, 0, 0);
+  EXPECT_EQ(form.NumberCellText(1), "1");
+  ASSERT_EQ(app_.session.alarmList.size(), 1u);
+  // Written by another program meanwhile: the next load finds it, and the past line goes.
+  WriteTextLines(paths_.DataFolder("趣味") / kAlarmFile,
+                 {"20050318,1100,0,チャイム.wav,1,1,0,趣味", "20050319,1200,2,チャイム.wav,1,1,0,趣味"});
+  std::string item;
+  for (QAction* a : form.Menu("file7")->actions()) {
+    if (a->text().toStdString() == "趣味") item = a->objectName().toStdString();
+  }
+  Menu(item);
+  ASSERT_EQ(store_.CurrentDataName(), "趣味");
+  ASSERT_EQ(app_.session.alarmList.size(), 1u);
+  EXPECT_EQ(app_.session.alarmList[0].time, 1200);
+  EXPECT_EQ(app_.session.alarmList[0].dataName, "趣味");
+  EXPECT_EQ(form.NumberCellText(1), "1A");
+  EXPECT_EQ(Lines(paths_.DataFolder("趣味") / kAlarmFile),
+            (std::vector<std::string>{"20050319,1200,2,チャイム.wav,1,1,0,趣味"}));
+}
+
 TEST_F(AlarmFiringTest, TheCheckKeepsTickingWhileAModalWindowIsOpen) {
   MakeDataSet("仕事");
   WriteTextLines(paths_.File(kAlarmFile), {"20050319,1000,2,チャイム.wav,0,1,1,"});
