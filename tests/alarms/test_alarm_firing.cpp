@@ -182,6 +182,26 @@ TEST_F(AlarmFiringTest, ASwitchOfDataSetLoadsTheFilesAgainAndMarksOnlyItsOwnEntr
             (std::vector<std::string>{"20050319,1200,2,チャイム.wav,1,1,0,趣味"}));
 }
 
+TEST_F(AlarmFiringTest, AFileThatDoesNotReadIsNamedAndTheOtherAlarmsStillFire) {
+  MakeDataSet("仕事");
+  const auto broken = paths_.DataFolder("仕事") / kAlarmFile;
+  test::WriteBytes(broken, "20050319,1100,0,\x82,1,1,0,\r\n");
+  WriteTextLines(paths_.File(kAlarmFile), {"20050319,1000,2,チャイム.wav,0,1,1,"});
+  dialogs_.ExpectMessage();
+  StartAt(9, 59, 0);
+  EXPECT_NE(dialogs_.ShownPrompts().at(0).text.find(broken.string()), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(broken), "20050319,1100,0,\x82,1,1,0,\r\n");
+  ASSERT_EQ(app_.session.alarmList.size(), 1u);
+
+  // The simple file spoilt meanwhile: the alarm still sounds and shows, and then the file is named.
+  test::WriteBytes(paths_.File(kAlarmFile), "\x82");
+  dialogs_.ExpectMessage("予約時間の10時 0分になりました").ExpectMessage();
+  TickAt(10, 0, 0);
+  EXPECT_EQ(sound_.played.size(), 1u);
+  EXPECT_NE(LastPrompt().text.find(paths_.File(kAlarmFile).string()), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(paths_.File(kAlarmFile)), "\x82");
+}
+
 TEST_F(AlarmFiringTest, TheCheckKeepsTickingWhileAModalWindowIsOpen) {
   MakeDataSet("仕事");
   WriteTextLines(paths_.File(kAlarmFile), {"20050319,1000,2,チャイム.wav,0,1,1,"});
