@@ -8,6 +8,7 @@
 #include "alarms/alarm_list.h"
 #include "alarms/data_ararm_form.h"
 #include "alarms/kantan_ararm_form.h"
+#include "speech/menu_bar.h"
 
 namespace tesma {
 namespace {
@@ -127,6 +128,12 @@ TEST_F(AlarmWindowTest, EscapeOrNoWritesNothingAndLeavesTheMarks) {
     QTest::keyClick(w.Edit2(), Qt::Key_Escape);
   });
   Menu("Ararm2");
+  OnWindow<TKantanArarmF>([&](TKantanArarmF& w) {
+    Retype(w.Edit2(), "1100");
+    w.Menus().Action("Exit1")->trigger();
+    EXPECT_FALSE(w.isVisible());
+  });
+  Menu("Ararm2");
   OnWindow<TDataArarmF>([&](TDataArarmF& w) {
     Retype(w.Edit5(), "1100");
     QTest::keyClick(w.Edit5(), Qt::Key_Escape);
@@ -151,6 +158,14 @@ TEST_F(AlarmWindowTest, ANewEntryAlarmIsWrittenAndMarked) {
     EXPECT_EQ(w.Edit4()->text().toStdString(), "2005年 3月19日");
     EXPECT_EQ(w.Edit5()->text().toStdString(), "930");
     EXPECT_FALSE(w.Button2()->isEnabled());
+    // Enter runs the field's check as leaving it does; the edit keys say what they did.
+    w.Edit4()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.Edit4(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Spoken(), "全て選択");
+    QTest::keyClicks(w.Edit4(), QStringLiteral("20050230"));
+    dialogs_.ExpectMessage("日付入力エラー");
+    QTest::keyClick(w.Edit4(), Qt::Key_Return);
+    EXPECT_EQ(w.Edit4()->text().toStdString(), "20050230");
     dialogs_.ExpectMessage("日付入力エラー");
     Retype(w.Edit4(), "20050230");
     EXPECT_EQ(QApplication::focusWidget(), w.Edit4());
