@@ -89,11 +89,20 @@ TEST_F(DustFormTest, MarksThenPuttingBackSomeKeepsTheWindowWithTheRestAndTheMain
   EXPECT_TRUE(form.Action("file4")->isEnabled());
 }
 
-TEST_F(DustFormTest, DeletingEveryRowOrEmptyingTheTrashClosesItAndDisablesTheItem) {
+TEST_F(DustFormTest, HandlingEveryRowOrEmptyingTheTrashClosesItAndDisablesTheItem) {
   const struct {
     const char* what;
     std::function<void(TDustF&)> act;
+    int entries;  // left in the data set
+    int shown;    // on the main window's day afterwards
   } cases[] = {
+      {"mark all from the menu, then put back",
+       [&](TDustF& dust) {
+         dust.Action("All1")->trigger();
+         dialogs_.ExpectYesNo(true, "選択された3件のデータを元に戻しますか");
+         dust.Action("PutBack1")->trigger();
+       },
+       4, 2},
       {"mark all with A, then delete",
        [&](TDustF& dust) {
          Key(Qt::Key_A);
@@ -101,12 +110,14 @@ TEST_F(DustFormTest, DeletingEveryRowOrEmptyingTheTrashClosesItAndDisablesTheIte
          EXPECT_FALSE(dust.Action("All1")->isEnabled());
          dialogs_.ExpectYesNo(true, "選択された3件のデータを削除しても良いですか\n削除したデータは元に戻りません");
          dust.Action("Delete1")->trigger();
-       }},
+       },
+       1, 1},
       {"empty the trash",
        [&](TDustF& dust) {
          dialogs_.ExpectYesNo(true, "ゴミ箱の全てのデータを削除しても良いですか\n削除したデータは元に戻りません");
          dust.Action("Empty1")->trigger();
-       }},
+       },
+       1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,7 +129,8 @@ TEST_F(DustFormTest, DeletingEveryRowOrEmptyingTheTrashClosesItAndDisablesTheIte
       EXPECT_FALSE(dust.isVisible());
     });
     EXPECT_EQ(Trashed(), 0);
-    EXPECT_EQ(store_.CountRows("SELECT * FROM YoteiTable"), 1) << "the live entry stays";
+    EXPECT_EQ(store_.CountRows("SELECT * FROM YoteiTable"), c.entries);
+    EXPECT_EQ(form.ViewCount(), c.shown);
     EXPECT_FALSE(form.Action("file4")->isEnabled());
   }
 }
