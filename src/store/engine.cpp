@@ -243,8 +243,12 @@ std::filesystem::path Connection::TableFile(std::string_view table) const {
 }
 
 bool Connection::TableExists(std::string_view table) const {
-  std::error_code ec;
-  return IsIdentifier(table) && std::filesystem::is_regular_file(TableFile(table), ec);
+  if (!IsIdentifier(table)) return false;
+  // A file without the engine's header (empty, or cut short before its first page) holds no table.
+  static constexpr char kHeader[] = "SQLite format 3";
+  std::ifstream in(TableFile(table), std::ios::binary);
+  char head[sizeof kHeader] = {};
+  return in.read(head, sizeof head) && std::memcmp(head, kHeader, sizeof kHeader) == 0;
 }
 
 sqlite3* Connection::Db() {

@@ -132,6 +132,24 @@ TEST_F(DataSetTest, ANameThatIsNoPlainFolderNameIsRefusedBeforeAnythingIsMade) {
   EXPECT_TRUE(store.CurrentDataName().empty());
 }
 
+TEST_F(DataSetTest, ADataSetAppearsOnlyWhenCompleteAndACreationCutShortLeavesNothingInTheWay) {
+  // What a creation killed half way leaves: the hidden folder with one table.
+  const std::filesystem::path leftover = paths.DataRoot() / ".新規作成中";
+  std::filesystem::create_directories(leftover);
+  WriteBytes(leftover / "YoteiTable.dat", "");
+  EXPECT_TRUE(store.DataSetList().empty());
+
+  dialogs.answers = {true};
+  ASSERT_EQ(store.CreateDataSet("仕事", false), NewDataSetResult::Created);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  // Whole at the moment its name appears, before anything else is written.
+  EXPECT_TRUE(store.M1db().TableExists("YoteiTable"));
+  EXPECT_TRUE(store.M1db().TableExists("SelectTable"));
+  EXPECT_EQ(ReadSetting(DataFolder("仕事") / "Ver.ini", ver::kYearStartMonth), "1");
+  EXPECT_NO_THROW(store.M1db().Verify("YoteiTable"));
+  EXPECT_EQ(store.DataSetList(), std::vector<std::string>{"仕事"});
+}
+
 TEST_F(DataSetTest, CreatingAsksFirstThenMakesTheFolderWithTheDefaultDefinitions) {
   dialogs.answers = {false};
   EXPECT_EQ(store.CreateDataSet("仕事", false), NewDataSetResult::Declined);

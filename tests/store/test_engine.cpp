@@ -90,6 +90,20 @@ TEST_F(EngineTest, CreateTableMakesTheFileAndATableIsThereExactlyWhenItsFileIs) 
   EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 1);
 }
 
+TEST_F(EngineTest, ATableFileWithoutTheEngineHeaderCountsAsMissingAndIsMadeAgain) {
+  for (const std::string& bytes : {std::string(), std::string("SQLite")}) {
+    SCOPED_TRACE(bytes.size());
+    db.Disconnect();
+    WriteBytes(folder / "YoteiTable.dat", bytes);
+    db.PointAt(folder);
+    EXPECT_FALSE(db.TableExists("YoteiTable"));
+  }
+  WriteBytes(folder / "YoteiTable.dat", "");
+  db.Execute(kCreateYoteiTable);
+  EXPECT_TRUE(db.TableExists("YoteiTable"));
+  EXPECT_NO_THROW(db.Verify("YoteiTable"));
+}
+
 TEST_F(EngineTest, AFailedCreateLeavesNoFileBehind) {
   EXPECT_THROW(db.Execute("CREATE TABLE IF NOT EXISTS \"Broken\" (\"a\" INTEGER,,)"), TesmaError);
   EXPECT_FALSE(std::filesystem::exists(folder / "Broken.dat"));
