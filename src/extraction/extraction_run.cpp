@@ -84,6 +84,23 @@ std::string_view CellText(const Rows& rows, int row, int column, std::string& sc
   return scratch;
 }
 
+// Sets the mark of the entries with these ids, many to a statement; returns how many it set.
+int MarkIds(Connection& db, const std::vector<std::int64_t>& ids) {
+  int changed = 0;
+  constexpr std::size_t kBatch = 500;
+  for (std::size_t from = 0; from < ids.size(); from += kBatch) {
+    const std::size_t n = std::min(kBatch, ids.size() - from);
+    std::string sql = "UPDATE YoteiTable SET TyusyutuChk=1 WHERE \"idNo\" IN (?";
+    for (std::size_t i = 1; i < n; ++i) sql += ",?";
+    sql += ")";
+    Params params;
+    params.reserve(n);
+    for (std::size_t i = from; i < from + n; ++i) params.emplace_back(ids[i]);
+    changed += db.Execute(sql, params);
+  }
+  return changed;
+}
+
 struct TextCondition {
   int column;  // in the text pass's result
   FuzzyMatcher matcher;
@@ -226,41 +243,41 @@ ExtractionResult ExtractionRun::Run(DataModule& store) const {
   try {
     Transaction transaction(db);
     db.Execute("UPDATE YoteiTable SET TyusyutuChk=0 WHERE TyusyutuChk IS NOT 0");
+    // Every mark is cleared now, so the rows each later statement changes are the new marks.
+    int marked = 0;
     const std::string live = "IFNULL(DelChk,0)=0";
-    if (!sql.where.empty())
-      db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE (" + sql.where + ") AND " + live, params);
-    else if (!any)
-      db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE " + live);
-
-    if (!texts.empty()) {
-      // "全て一致" takes the mark from every marked entry that some text condition fails; "どれか一致"
-      // gives it to every live entry that some text condition finds. An empty field matches nothing.
-      const Rows rows = db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " +
-                                  (any ? live + " AND TyusyutuChk IS NOT 1" : "TyusyutuChk=1") + " ORDER BY \"idNo\"");
-      std::vector<std::int64_t> changed;
+    const std::string sqlMarked = sql.where.empty() ? live : "(" + sql.where + ") AND " + live;
+    if (texts.empty()) {
+      if (!sql.where.empty() || !any)
+        marked += db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE " + sqlMarked, params);
+    } else {
+      // "全て一致": the entries the SQL part marks keep the mark when every text condition finds its
+      // field; "どれか一致": the live entries the SQL part leaves unmarked get it when some text
+      // condition finds its field. An empty field matches nothing. Only the final marks are written:
+      // nothing outside the transaction sees the steps between.
+      if (any && !sql.where.empty())
+        marked += db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE " + sqlMarked, params);
+      const Rows rows = any ? db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + live +
+                                        " AND TyusyutuChk IS NOT 1 ORDER BY \"idNo\"")
+                            : db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + sqlMarked +
+                                            " ORDER BY \"idNo\"",
+                                        params);
+      std::vector<std::int64_t> found;
       std::string scratch;
       for (int r = 0; r < rows.RowCount(); ++r) {
-        bool found = false, failed = false;
+        bool mark = !any;
         for (TextCondition& text : texts) {
           const std::string_view value = CellText(rows, r, text.column, scratch);
-          const bool matches = !value.empty() && text.matcher.Matches(value);
-          if (any && matches) {
-            found = true;
-            break;
-          }
-          if (!any && !matches) {
-            failed = true;
+          if ((!value.empty() && text.matcher.Matches(value)) == any) {
+            mark = any;
             break;
           }
         }
-        if (found || failed) changed.push_back(std::get<std::int64_t>(rows.At(r, 0).v));
+        if (mark) found.push_back(std::get<std::int64_t>(rows.At(r, 0).v));
       }
-      const std::string update = any ? "UPDATE YoteiTable SET TyusyutuChk=1 WHERE \"idNo\"=?"
-                                     : "UPDATE YoteiTable SET TyusyutuChk=0 WHERE \"idNo\"=?";
-      for (std::int64_t id : changed) db.Execute(update, {Value(id)});
+      marked += MarkIds(db, found);
     }
-    const Rows count = db.Select("SELECT count(*) FROM YoteiTable WHERE TyusyutuChk=1");
-    result.markedCount = static_cast<int>(std::get<std::int64_t>(count.At(0, 0).v));
+    result.markedCount = marked;
     transaction.Commit();
   } catch (const TesmaError& e) {
     store.ReportDatabaseError(e.what());

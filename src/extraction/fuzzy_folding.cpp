@@ -1,7 +1,11 @@
 #include "extraction/fuzzy_folding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "common/sjis.h"
@@ -171,13 +175,31 @@ constexpr FuzzyGroup kGroups[] = {
     {"゜", "ﾟ"},
 };
 
-// The groups compiled for the hot path: per BMP code point the group of its one-character member, and
-// per first code point the longer members that start with it, longest first.
+// Decodes the UTF-8 sequence of two or three bytes at p (the BMP, where every member lies); 0 for
+// anything else (ASCII, four-byte sequences, malformed or overlong bytes), which the caller copies.
+inline char32_t DecodeBmp(const unsigned char* p, const unsigned char* end, int& length) {
+  const unsigned c0 = p[0];
+  if ((c0 & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+    const char32_t c = ((c0 & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    length = 2;
+    return c >= 0x80 ? c : 0;
+  }
+  if ((c0 & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    const char32_t c = ((c0 & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    length = 3;
+    return c >= 0x800 ? c : 0;
+  }
+  return 0;
+}
+
+// The groups compiled for the hot path. Per BMP code point, in pages of 256 (most text lies on pages
+// with no member at all, kanji above all): the UTF-8 of what it folds to, whether longer members start
+// with it, and whether it can continue one. The longer members per first code point, longest first.
 class FoldTable {
  public:
-  FoldTable() : group_(0x10000, 0), multiIndex_(0x10000, 0) {
+  FoldTable() {
+    pages_.fill(&empty_);
     static_assert(std::size(kGroups) < 0xFF);
-    multi_.emplace_back();  // index 0: none
     for (std::size_t g = 0; g < std::size(kGroups); ++g) {
       const std::string_view members = kGroups[g].members;
       std::size_t start = 0;
@@ -188,76 +210,133 @@ class FoldTable {
         start = end + 1;
       }
     }
-    for (auto& list : multi_)
+    for (auto& [first, list] : multi_)
       std::stable_sort(list.begin(), list.end(),
                        [](const Multi& a, const Multi& b) { return a.rest.size() > b.rest.size(); });
   }
 
   void Fold(std::string_view text, std::string& out) const {
-    out.clear();
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const unsigned char byte = static_cast<unsigned char>(text[i]);
+    // No member is shorter in UTF-8 than what it folds to, so the text's length is enough; two bytes
+    // more let every character be written as three.
+    out.resize(text.size() + 2);
+    char* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    // The character before, where a longer member may start: its code point (0 for none) and where its
+    // folded form went. Longer members are looked for only at their second character, which is rare
+    // in text (a voicing mark or a small vowel).
+    char32_t before = 0;
+    char* beforeOut = o;
+    while (p < end) {
+      const unsigned char byte = *p;
       if (byte < 0x80) {
         // ASCII folds only its capitals.
-        out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte));
-        ++i;
+        *o++ = static_cast<char>(static_cast<unsigned>(byte - 'A') < 26u ? byte + ('a' - 'A') : byte);
+        ++p;
+        before = 0;
         continue;
       }
-      const std::size_t begin = i;
-      const char32_t c = NextCodePoint(text, i);
-      if (c < 0x10000) {
-        if (std::uint16_t m = multiIndex_[c]) {
-          const std::string_view rest = text.substr(i);
-          auto hit = std::find_if(multi_[m].begin(), multi_[m].end(),
-                                  [&](const Multi& candidate) { return rest.starts_with(candidate.rest); });
-          if (hit != multi_[m].end()) {
-            out.append(kGroups[hit->group].folded);
-            i += hit->rest.size();
-            continue;
-          }
-        }
-        if (std::uint8_t g = group_[c]) {
-          out.append(kGroups[g - 1].folded);
+      int length = 1;
+      const char32_t c = DecodeBmp(p, end, length);
+      if (c == 0) {
+        *o++ = static_cast<char>(byte);
+        ++p;
+        before = 0;
+        continue;
+      }
+      const Entry& entry = (*pages_[c >> 8])[c & 0xFF];
+      if ((entry.flags & kContinues) && before) [[unlikely]] {
+        if (const Multi* hit = LongerMember(before, p, end)) {
+          o = beforeOut;
+          for (char f : hit->folded) *o++ = f;
+          p += static_cast<std::ptrdiff_t>(hit->rest.size());
+          before = 0;
           continue;
         }
       }
-      out.append(text.substr(begin, i - begin));
+      before = c;
+      beforeOut = o;
+      const int foldedLength = entry.flags & kLengthMask;
+      const char* from = foldedLength ? entry.bytes : reinterpret_cast<const char*>(p);
+      const int written = foldedLength ? foldedLength : length;
+      if (foldedLength || end - p >= 3) [[likely]] {
+        std::memcpy(o, from, 3);
+      } else {
+        std::memcpy(o, from, static_cast<std::size_t>(length));
+      }
+      o += written;
+      p += length;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
   }
 
   std::string_view FoldChar(std::string_view character) const {
-    std::size_t i = 0;
-    const char32_t c = NextCodePoint(character, i);
-    if (i != character.size() || c >= 0x10000 || !group_[c]) return character;
-    return kGroups[group_[c] - 1].folded;
+    const auto* p = reinterpret_cast<const unsigned char*>(character.data());
+    int length = 1;
+    char32_t c = 0;
+    if (character.size() == 1)
+      c = p[0];
+    else if (!character.empty())
+      c = DecodeBmp(p, p + character.size(), length);
+    const Entry* entry = c < 0x10000 ? Find(c) : nullptr;
+    if (!c || !entry || static_cast<std::size_t>(length) != character.size() || !(entry->flags & kLengthMask))
+      return character;
+    return {entry->bytes, static_cast<std::size_t>(entry->flags & kLengthMask)};
   }
 
  private:
+  static constexpr std::uint8_t kLengthMask = 0x03, kStartsLonger = 0x40, kContinues = 0x80;
+  struct Entry {
+    char bytes[3] = {};
+    std::uint8_t flags = 0;  // the folded length (0: the character itself) and the two flags
+  };
+  using Page = std::array<Entry, 256>;
   struct Multi {
     std::string rest;
-    std::size_t group;
+    std::string_view folded;
   };
+
+  const Entry* Find(char32_t c) const { return &(*pages_[c >> 8])[c & 0xFF]; }
+  Entry& Slot(char32_t c) {
+    auto& page = owned_[c >> 8];
+    if (!page) {
+      page = std::make_unique<Page>();
+      pages_[c >> 8] = page.get();
+    }
+    return (*page)[c & 0xFF];
+  }
+
+  // The longest member of two or more characters that starts with c and goes on at next; null for none.
+  const Multi* LongerMember(char32_t c, const unsigned char* next, const unsigned char* end) const {
+    if (!((*pages_[c >> 8])[c & 0xFF].flags & kStartsLonger)) return nullptr;
+    const std::string_view rest(reinterpret_cast<const char*>(next), static_cast<std::size_t>(end - next));
+    const auto& candidates = multi_.at(c);
+    auto hit = std::find_if(candidates.begin(), candidates.end(),
+                            [&](const Multi& candidate) { return rest.starts_with(candidate.rest); });
+    return hit != candidates.end() ? &*hit : nullptr;
+  }
 
   void Add(std::string_view member, std::size_t g) {
     std::size_t i = 0;
     const char32_t first = NextCodePoint(member, i);
+    const std::string_view folded = kGroups[g].folded;
     if (i == member.size()) {
-      group_[first] = static_cast<std::uint8_t>(g + 1);
+      Entry& entry = Slot(first);
+      std::copy(folded.begin(), folded.end(), entry.bytes);
+      entry.flags = static_cast<std::uint8_t>((entry.flags & ~kLengthMask) | folded.size());
       return;
     }
-    std::uint16_t& index = multiIndex_[first];
-    if (!index) {
-      index = static_cast<std::uint16_t>(multi_.size());
-      multi_.emplace_back();
-    }
-    multi_[index].push_back({std::string(member.substr(i)), g});
+    std::size_t j = i;
+    Slot(NextCodePoint(member, j)).flags |= kContinues;
+    Slot(first).flags |= kStartsLonger;
+    multi_[first].push_back({std::string(member.substr(i)), folded});
   }
 
-  std::vector<std::uint8_t> group_;
-  std::vector<std::uint16_t> multiIndex_;
-  std::vector<std::vector<Multi>> multi_;
+  // Every page a code point can fall on; those without members share the empty one.
+  Page empty_;
+  std::array<const Page*, 256> pages_;
+  std::array<std::unique_ptr<Page>, 256> owned_;
+  std::map<char32_t, std::vector<Multi>> multi_;
 };
 
 const FoldTable& Table() {

@@ -35,6 +35,8 @@ TEST(FuzzyGroups, EveryMemberFoldsToItsGroupAndToNoOther) {
       auto [it, fresh] = groupOf.emplace(member, std::string(group.folded));
       EXPECT_TRUE(fresh) << member << " is in " << it->second << " and " << group.folded;
       EXPECT_EQ(FoldFuzzy(member), group.folded) << member;
+      // Folding writes in place: nothing may grow.
+      EXPECT_GE(member.size(), group.folded.size()) << member;
     }
   }
   EXPECT_EQ(FuzzyGroups().size(), 145u);
