@@ -207,7 +207,7 @@ SqlCondition ExtractionRun::Sql(const ChoiceLists& choices) const {
       }
       case ConditionKind::Choice: {
         if (row.choicePosition <= 0) break;
-        const std::int64_t id = ChoiceIdAt(choices, field->name[6] - '0', row.choicePosition);
+        const std::int64_t id = ChoiceIdAt(choices, ChoiceListOf(field->name), row.choicePosition);
         if (id < 0) throw TesmaError("選択肢 " + std::to_string(row.choicePosition) + " がありません");
         add(column + "=?");
         sql.values.push_back(id);

@@ -47,26 +47,7 @@ bool IsQuantifierAt(std::string_view pattern, std::size_t i) {
 
 void AppendLiteral(std::string& out, std::string_view folded) {
   for (char c : folded) {
-    switch (c) {
-      case '\\':
-      case '.':
-      case '+':
-      case '*':
-      case '?':
-      case '(':
-      case ')':
-      case '|':
-      case '[':
-      case ']':
-      case '{':
-      case '}':
-      case '^':
-      case '$':
-        out.push_back('\\');
-        break;
-      default:
-        break;
-    }
+    if (std::string_view("\\.+*?()|[]{}^$").find(c) != std::string_view::npos) out.push_back('\\');
     out.push_back(c);
   }
 }
@@ -155,10 +136,15 @@ std::string FoldedPattern(std::string_view pattern) {
       }
       const unsigned char next = static_cast<unsigned char>(pattern[i + 1]);
       if (next < 0x80 && (std::isalnum(next) != 0)) {
-        // \t, \n, \x41 and the like are RE2's own; the others it refuses.
+        // \t, \n, \x41, \x{30A2} and the like are RE2's own; the others it refuses.
         flushRun();
-        out.append(pattern.substr(i, 2));
-        i += 2;
+        std::size_t length = 2;
+        if (next == 'x' && i + 2 < pattern.size() && pattern[i + 2] == '{') {
+          const std::size_t close = pattern.find('}', i + 3);
+          if (close != std::string_view::npos) length = close + 1 - i;
+        }
+        out.append(pattern.substr(i, length));
+        i += length;
         continue;
       }
       // Any other escaped character is a literal.

@@ -119,6 +119,8 @@ TEST(FuzzyMatcher, FindsThePatternAnywhereWithFuzzyCharacters) {
       {"\\.", "。", true},
       {"\\.", "a", false},
       {"[．]", "a", false},
+      // An escape of RE2's own stays as typed: \x{3042} is あ, which ア folds to.
+      {"\\x{3042}", "ア", true},
       {"[［］]", "〔", true},
       // ^ and $ are the whole text; . takes a line break.
       {"^次", "打合せ。\r\n次の行", false},
@@ -151,7 +153,7 @@ TEST(FuzzyMatcher, FoldedPatternEscapesWhatFoldsIntoAnOperator) {
       {"（Ａ）*", "\\(a\\)*"}, {"ｶﾞｯｺｳ|ABC", "がつこう|abc"},
       {"[ｱ-ﾝＡ]", "[あ-んa]"}, {"[一-龠]", "[一-龠]"},
       {"｛", "\\{"},           {"\\（", "\\("},
-      {"a{1,3}", "a{1,3}"},
+      {"a{1,3}", "a{1,3}"},    {"\\x{30A2}\\t", "\\x{30A2}\\t"},
   };
   for (const auto& [pattern, folded] : cases) EXPECT_EQ(FoldedPattern(pattern), folded) << pattern;
 }
