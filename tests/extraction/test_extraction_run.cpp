@@ -2,11 +2,16 @@
 // leaves the marks of the last run as they were.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../store/store_fixture.h"
@@ -206,6 +211,67 @@ TEST_F(ExtractionRunTest, AnEngineFaultInTheTextPassRollsBackTheWholeRun) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text.rfind("データ 仕事 がエラーです。\r\n", 0), 0u) << dialogs.shown[0].text;
   EXPECT_NE(dialogs.shown[0].text.find("拒否"), std::string::npos);
+}
+
+// kill -9 at any moment of a run leaves a whole file with the marks of before or those of the run.
+TEST_F(ExtractionRunTest, AKilledRunLeavesTheFileWholeWithTheMarksOfBeforeOrAfter) {
+  {
+    Transaction transaction(store.M1db());
+    for (int i = 0; i < 20000; ++i)
+      store.M1db().Execute("INSERT INTO YoteiTable (timeline,koumoku1,DelChk) VALUES (?,?,0)",
+                           {20080401 + i % 28, i % 3 == 0 ? "定例会議" : "予定"});
+    transaction.Commit();
+  }
+  const std::vector<ConditionRow> rows = {{"koumoku1", "かいぎ|会議", ""}};
+  auto marks = [&] {
+    std::string m;
+    Rows result = store.M1db().Select("SELECT IFNULL(TyusyutuChk,0) FROM YoteiTable ORDER BY idNo");
+    for (int r = 0; r < result.RowCount(); ++r) m += std::get<std::int64_t>(result.At(r, 0).v) ? '1' : '0';
+    return m;
+  };
+  store.M1db().Execute("UPDATE YoteiTable SET TyusyutuChk=idNo%2");
+  const std::string before = marks();
+  ASSERT_EQ(Run(rows, ExtractionMethod::AnyMatch).markedCount, 6667);
+  const std::string after = marks();
+
+  const std::filesystem::path journal = DataFolder("仕事") / "YoteiTable.dat-journal";
+  int interrupted = 0;
+  for (int delayMs : {0, 5, 10, 20, 40, 80, 160}) {
+    store.M1db().Execute("UPDATE YoteiTable SET TyusyutuChk=idNo%2");
+    store.M1db().Disconnect();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A program of its own: a fresh store on the same folder.
+      Paths childPaths(program.Path());
+      test::RecordingDialogs childDialogs;
+      DataModule childStore(childPaths, childDialogs, clock, PasswordCost::Minimum());
+      childStore.SetCurrentDataName("仕事");
+      childStore.OpenDataSetDatabase();
+      childStore.LoadChoiceLists();
+      ExtractionRun run(rows, ExtractionMethod::AnyMatch, 2008);
+      if (write(ready[1], "r", 1) != 1) _exit(2);
+      run.Run(childStore);
+      _exit(0);
+    }
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0) ++interrupted;
+
+    store.M1db().Verify("YoteiTable");
+    const std::string now = marks();
+    EXPECT_TRUE(now == before || now == after) << "killed after " << delayMs << " ms: marks of neither";
+  }
+  // Some kill must have come in the middle of a write for the test to mean anything.
+  EXPECT_GT(interrupted, 0);
 }
 
 TEST_F(ExtractionRunTest, EveryValueOfTheConditionsIsABoundParameter) {
