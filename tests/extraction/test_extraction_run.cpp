@@ -1,5 +1,5 @@
 // The extraction run over a real data set: which entries get the mark, and that a fault anywhere
-// leaves the marks of the last run as they were.
+// leaves the marks of the last run as they were; what the result list reads and writes.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../store/store_fixture.h"
+#include "extraction/extraction_list.h"
 #include "extraction/extraction_run.h"
 
 namespace tesma {
@@ -284,6 +285,41 @@ TEST_F(ExtractionRunTest, EveryValueOfTheConditionsIsABoundParameter) {
   SqlCondition sql = run.Sql(store.Choices());
   EXPECT_EQ(sql.where, "\"idNo\"=? OR (\"timeline\">? AND \"timeline\"<?) OR \"time1\"<? OR \"select1\"=?");
   EXPECT_EQ(sql.values, (std::vector<std::int64_t>{42, 20080300, 20080332, 1201, 7}));
+}
+
+TEST_F(ExtractionRunTest, TheListReadsTheMarkedEntriesByDateAndKeepsTheDatesOfTrashedOnes) {
+  const auto late = Add(EntryData().Date(20080402).Time(1300).Items("会議 午後"));
+  const auto early = Add(EntryData().Date(20080402).Time(900).Items("会議 朝"));
+  const auto first = Add(EntryData().Date(20080315).Items("会議"));
+  const auto alone = Add(EntryData().Date(20080501).Items("会議"));
+  Add(EntryData().Date(20080316).Items("予定"));
+  ASSERT_EQ(Run({{"koumoku1", "会議", ""}}).markedCount, 4);
+
+  auto ids = [](const Rows& rows) {
+    std::vector<std::int64_t> v;
+    for (int r = 0; r < rows.RowCount(); ++r)
+      v.push_back(std::get<std::int64_t>(rows.At(r, rows.ColumnIndex("idNo")).v));
+    return v;
+  };
+  Connection& db = store.M1db();
+  EXPECT_EQ(ExtractedDates(db), (std::vector<std::int32_t>{20080315, 20080402, 20080501}));
+  EXPECT_EQ(ids(ExtractedRows(db, std::nullopt)), (std::vector<std::int64_t>{first, early, late, alone}));
+  EXPECT_EQ(ids(ExtractedRows(db, 20080402)), (std::vector<std::int64_t>{early, late}));
+
+  EXPECT_EQ(MoveToTrash(db, {alone, first}), 2);
+  EXPECT_EQ(ids(ExtractedRows(db, std::nullopt)), (std::vector<std::int64_t>{early, late}));
+  EXPECT_EQ(ids(ExtractedRows(db, 20080501)), std::vector<std::int64_t>{});
+  EXPECT_EQ(ExtractedDates(db).size(), 3u);
+  EXPECT_EQ(db.Select("SELECT idNo FROM YoteiTable WHERE DelChk=1").RowCount(), 2);
+}
+
+TEST(ExtractionCaption, NamesTheShownDateOrTheFirstAndLastWithTheCount) {
+  const std::vector<std::int32_t> dates = {20080401, 20080402, 20081130};
+  EXPECT_EQ(ExtractionCaption(dates, true, 0, 5), "抽出結果 2008年 4月 1日 火曜 ～ 2008年11月30日日曜 5件");
+  EXPECT_EQ(ExtractionCaption(dates, false, 1, 2), "抽出結果 2008年 4月 2日水曜 2件");
+  EXPECT_EQ(ExtractionCaption({20080402}, true, 0, 1), "抽出結果 2008年 4月 2日水曜 1件");
+  EXPECT_EQ(ExtractionDatePart(dates, false, 2), "抽出結果 2008年11月30日日曜");
+  EXPECT_EQ(ExtractionCaption({}, true, 0, 0), "抽出結果  0件");
 }
 
 }  // namespace
