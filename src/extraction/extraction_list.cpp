@@ -1,12 +1,20 @@
 #include "extraction/extraction_list.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "common/dates.h"
 #include "common/text.h"
 
 namespace tesma {
 namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 std::string DateWithWeekday(std::int32_t date, std::string_view between) {
   return DateText(date, "年月日") + std::string(between) + WeekdayText(date) + "曜";
@@ -48,6 +56,47 @@ std::string ExtractionDatePart(const std::vector<std::int32_t>& dates, bool list
 std::string ExtractionCaption(const std::vector<std::int32_t>& dates, bool listForm, std::size_t position,
                               int shownCount) {
   return ExtractionDatePart(dates, listForm, position) + " " + std::to_string(shownCount) + "件";
+}
+
+std::vector<ListColumn> ExtractionColumnsOf(const DefinitionTable& definitions) {
+  std::vector<ListColumn> columns{{"no", "No"}};
+  for (const TeigiType& d : definitions)
+    if (d.extraction && Lower(d.fieldName) != "memo") columns.push_back({Lower(d.fieldName), d.displayName});
+  return columns;
+}
+
+std::string ColumnKeysOf(const std::vector<ListColumn>& columns) {
+  std::string keys;
+  for (const ListColumn& c : columns) keys += (keys.empty() ? "" : ",") + c.field;
+  return keys;
+}
+
+std::string ListCellText(std::string_view field, const ItiranType& entry, const ChoiceLists& choices) {
+  const std::string name = Lower(field);
+  if (name == "idno") return std::to_string(entry.idNo);
+  if (name == "timeline")
+    return entry.timeline ? DateText(entry.timeline, "/") + "(" + WeekdayText(entry.timeline) + ")" : "";
+  if (name == "time1") return entry.time1;
+  if (name == "time2") return entry.time2;
+  if (name == "url") return entry.URL;
+  if (name.starts_with("koumoku")) {
+    const int n = std::atoi(name.c_str() + 7);
+    return n >= 1 && n <= 10 ? entry.koumoku[static_cast<std::size_t>(n - 1)] : "";
+  }
+  if (name.starts_with("select")) {
+    const int n = std::atoi(name.c_str() + 6);
+    return n >= 1 && n <= 3 ? choices.ChoiceText(n, entry.select[static_cast<std::size_t>(n - 1)]) : "";
+  }
+  return {};
+}
+
+std::string ListCellReading(std::string_view header, std::string_view field, std::string_view cellText,
+                            const ItiranType& entry) {
+  const std::string name = Lower(field);
+  std::string reading(cellText);
+  if (name == "timeline" && entry.timeline) reading = DateText(entry.timeline, "年月日");
+  if (name == "time1" || name == "time2") reading = TimeText(cellText);
+  return std::string(header) + " " + reading;
 }
 
 }  // namespace tesma

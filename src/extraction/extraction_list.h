@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "store/choice_lists.h"
+#include "store/definitions.h"
 #include "store/engine.h"
+#include "store/entry_record.h"
 
 namespace tesma {
 
@@ -30,5 +33,23 @@ std::string ExtractionDatePart(const std::vector<std::int32_t>& dates, bool list
 // The window caption: the date part, a blank, the number shown and "件".
 std::string ExtractionCaption(const std::vector<std::int32_t>& dates, bool listForm, std::size_t position,
                               int shownCount);
+
+// The grid's visible columns: "no", then every field flagged for extraction except the memo, in
+// definition order, each with its header (the display name; "No" for the first).
+struct ListColumn {
+  std::string field;
+  std::string header;
+};
+std::vector<ListColumn> ExtractionColumnsOf(const DefinitionTable& definitions);
+// The signature the column widths are stored under: the fields joined by commas.
+std::string ColumnKeysOf(const std::vector<ListColumn>& columns);
+
+// The text of an entry's cell in a data column ("timeline" as 2008/4/1(火), times as stored, choices as
+// the text of the item with the stored id).
+std::string ListCellText(std::string_view field, const ItiranType& entry, const ChoiceLists& choices);
+// What a cell says: header, a blank and the date in the 年月日 form, a time as hours and minutes, or
+// the cell text.
+std::string ListCellReading(std::string_view header, std::string_view field, std::string_view cellText,
+                            const ItiranType& entry);
 
 }  // namespace tesma

@@ -313,6 +313,32 @@ TEST_F(ExtractionRunTest, TheListReadsTheMarkedEntriesByDateAndKeepsTheDatesOfTr
   EXPECT_EQ(db.Select("SELECT idNo FROM YoteiTable WHERE DelChk=1").RowCount(), 2);
 }
 
+TEST_F(ExtractionRunTest, ListCellsShowAndReadTheStoredValues) {
+  DefinitionTable definitions;
+  for (const char* line :
+       {"1=idno,番号,,0,0,0,1,0", "2=timeline,日付,,1,0,1,1,0", "3=time1,開始,,1,0,1,1,0", "5=koumoku2,場所,,1,1,1,1,0",
+        "9=select1,分類1,,1,0,1,1,0", "12=memo,メモ,,0,1,1,1,0", "13=koumoku3,内容,,1,1,1,0,0"})
+    definitions.push_back(DefinitionOf(line));
+  const std::vector<ListColumn> columns = ExtractionColumnsOf(definitions);
+  EXPECT_EQ(ColumnKeysOf(columns), "no,idno,timeline,time1,koumoku2,select1");
+  EXPECT_EQ(columns[0].header, "No");
+  EXPECT_EQ(columns[4].header, "場所");
+
+  ItiranType entry;
+  entry.idNo = 42;
+  entry.timeline = 20080401;
+  entry.time1 = "930";
+  entry.koumoku[1] = "本社";
+  entry.select[0] = 7;
+  const std::pair<const char*, const char*> cells[] = {
+      {"idno", "42"},       {"timeline", "2008/4/1(火)"}, {"time1", "930"},       {"time2", ""},
+      {"koumoku2", "本社"}, {"select1", "私用"},          {"select2", "登録なし"}};
+  for (const auto& [field, text] : cells) EXPECT_EQ(ListCellText(field, entry, store.Choices()), text) << field;
+  EXPECT_EQ(ListCellReading("日付", "timeline", "2008/4/1(火)", entry), "日付 2008年 4月 1日");
+  EXPECT_EQ(ListCellReading("開始", "time1", "930", entry), "開始 9時30分");
+  EXPECT_EQ(ListCellReading("場所", "koumoku2", "本社", entry), "場所 本社");
+}
+
 TEST(ExtractionCaption, NamesTheShownDateOrTheFirstAndLastWithTheCount) {
   const std::vector<std::int32_t> dates = {20080401, 20080402, 20081130};
   EXPECT_EQ(ExtractionCaption(dates, true, 0, 5), "抽出結果 2008年 4月 1日 火曜 ～ 2008年11月30日日曜 5件");
