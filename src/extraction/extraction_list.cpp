@@ -20,7 +20,41 @@ std::string DateWithWeekday(std::int32_t date, std::string_view between) {
   return DateText(date, "年月日") + std::string(between) + WeekdayText(date) + "曜";
 }
 
+std::vector<ItiranType> EntriesOfRows(const Rows& rows) {
+  std::vector<ItiranType> entries;
+  entries.reserve(static_cast<std::size_t>(rows.RowCount()));
+  auto text = [&](int r, int c) { return c < 0 ? std::string() : VariantText(rows.At(r, c), ""); };
+  auto number = [&](int r, int c) { return c < 0 ? 0 : static_cast<std::int32_t>(VariantInt(rows.At(r, c), 0)); };
+  const int id = rows.ColumnIndex("idNo"), date = rows.ColumnIndex("timeline"), t1 = rows.ColumnIndex("time1"),
+            t2 = rows.ColumnIndex("time2"), url = rows.ColumnIndex("URL"), memo = rows.ColumnIndex("Memo");
+  int items[10], choices[3];
+  for (int n = 0; n < 10; ++n) items[n] = rows.ColumnIndex("koumoku" + std::to_string(n + 1));
+  for (int n = 0; n < 3; ++n) choices[n] = rows.ColumnIndex("select" + std::to_string(n + 1));
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    ItiranType& e = entries.emplace_back();
+    e.idNo = number(r, id);
+    e.timeline = number(r, date);
+    e.time1 = t1 >= 0 && !rows.IsNullAt(r, t1) ? std::to_string(number(r, t1)) : "";
+    e.time2 = t2 >= 0 && !rows.IsNullAt(r, t2) ? std::to_string(number(r, t2)) : "";
+    for (int n = 0; n < 10; ++n) e.koumoku[static_cast<std::size_t>(n)] = text(r, items[n]);
+    for (int n = 0; n < 3; ++n) e.select[static_cast<std::size_t>(n)] = number(r, choices[n]);
+    e.URL = text(r, url);
+    e.Memo = text(r, memo);
+  }
+  return entries;
+}
+
 }  // namespace
+
+std::vector<ItiranType> ExtractedEntries(Connection& db, std::optional<std::int32_t> date) {
+  return EntriesOfRows(ExtractedRows(db, date));
+}
+
+std::optional<ItiranType> EntryById(Connection& db, std::int64_t idNo) {
+  std::vector<ItiranType> entries = EntriesOfRows(db.Select("SELECT * FROM YoteiTable WHERE idNo=?", {idNo}));
+  if (entries.empty()) return std::nullopt;
+  return entries.front();
+}
 
 std::vector<std::int32_t> ExtractedDates(Connection& db) {
   Rows rows = db.Select("SELECT timeline FROM YoteiTable WHERE TyusyutuChk=1 GROUP BY timeline ORDER BY timeline");

@@ -23,6 +23,11 @@ std::vector<std::int32_t> ExtractedDates(Connection& db);
 // the order they were made in).
 Rows ExtractedRows(Connection& db, std::optional<std::int32_t> date);
 
+// The same as entries (null as empty or 0).
+std::vector<ItiranType> ExtractedEntries(Connection& db, std::optional<std::int32_t> date);
+// One entry by id; nullopt when there is none.
+std::optional<ItiranType> EntryById(Connection& db, std::int64_t idNo);
+
 // Moves the entries with these ids to the trash, all or none. Returns how many it moved.
 int MoveToTrash(Connection& db, const std::vector<std::int64_t>& ids);
 

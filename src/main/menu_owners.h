@@ -41,6 +41,8 @@ class MenuHost {
   virtual void RereadView() = 0;
   // The view's title and the current row are said again (after a window closed).
   virtual void ReadTitleAndRow() = 0;
+  // The entry clipboard may have changed: the paste item follows it.
+  virtual void CopyBufferChanged() {}
 };
 
 struct MenuOwner {

@@ -1,0 +1,144 @@
+// The extraction windows from the main menu: the conditions, the run and its messages, the result
+// list's caption and paging, and the main view read again after the list moved entries to the trash.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "../main/main_form_fixture.h"
+#include "extraction/tyusyutu_input_form.h"
+#include "extraction/tyusyutu_itiran_form.h"
+
+namespace tesma {
+namespace {
+
+class TyusyutuFormTest : public MainFormTest {
+ protected:
+  // The row of the field in the conditions window.
+  static const TTyusyutuInputF::ConditionControls& Row(const TTyusyutuInputF& form, const std::string& field) {
+    for (const auto& row : form.Rows())
+      if (row.spec.fieldName == field) return row;
+    throw std::runtime_error("no row " + field);
+  }
+  std::string Marks() {
+    std::string marks;
+    Rows rows = store_.M1db().Select("SELECT IFNULL(TyusyutuChk,0) FROM YoteiTable ORDER BY idNo");
+    for (int r = 0; r < rows.RowCount(); ++r) marks += std::get<std::int64_t>(rows.At(r, 0).v) ? '1' : '0';
+    return marks;
+  }
+  // Opens the conditions from the main menu and runs script in them (the script closes them).
+  void Conditions(const std::function<void(TTyusyutuInputF&)>& script) {
+    modals_.Push([&](QWidget& window) {
+      auto* form = dynamic_cast<TTyusyutuInputF*>(&window);
+      ASSERT_NE(form, nullptr);
+      Settle();
+      script(*form);
+    });
+    Menu("tyusyutu1");
+  }
+  void ExpectList(const std::function<void(TTyusyutuItiranF&)>& script) {
+    modals_.Push([&, script](QWidget& window) {
+      auto* list = dynamic_cast<TTyusyutuItiranF*>(&window);
+      ASSERT_NE(list, nullptr);
+      Settle();
+      script(*list);
+    });
+  }
+  const std::vector<EntryRow> kEntries = {
+      {20050301, 900, "学校説明会"}, {20050301, 1000, "ガッコウ行事"},  {20050305, 0, "ｶﾞｯｺｳ見学"},
+      {20050305, 1200, "買い物"},    {20050310, 930, "がっこう", true}, {20050319, 1300, "がっこう面談"},
+  };
+};
+
+TEST_F(TyusyutuFormTest, AFuzzyTextConditionListsItsEntriesWithTheCaption) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  Conditions([&](TTyusyutuInputF& form) {
+    EXPECT_EQ(form.windowTitle().toStdString(), "抽出　日付");
+    EXPECT_EQ(Spoken(), "抽出　日付 いつからの 文字入力 ");
+    EXPECT_FALSE(form.Button1()->isEnabled());
+    ASSERT_EQ(form.Rows().size(), 18u);
+    EXPECT_EQ(Row(form, "select1").combo->itemText(0).toStdString(), "抽出なし");
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    Settle();
+    EXPECT_EQ(form.windowTitle().toStdString(), "抽出　件名");
+    TypeText(subject, "がっこう");
+    EXPECT_TRUE(form.Button1()->isEnabled());
+    ExpectList([&](TTyusyutuItiranF& list) {
+      EXPECT_EQ(list.Entries().size(), 3u);
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日 火曜 ～ 2005年 3月19日土曜 3件");
+      EXPECT_EQ(Spoken().rfind("抽出結果 2005年 3月 1日 火曜 ～ 2005年 3月19日土曜 3件 1 ", 0), 0u) << Spoken();
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    EXPECT_EQ(Marks(), "011001");
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+}
+
+TEST_F(TyusyutuFormTest, NothingFoundAndARefusedPatternAreSaidAndChangeNoMark) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  store_.M1db().Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE idNo=4");
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    TypeText(subject, "会議(");
+    dialogs_.ExpectMessage("missing ): 会議(");
+    QTest::keyClick(subject, Qt::Key_F5);
+    EXPECT_EQ(Marks(), "000100");
+    EXPECT_EQ(QApplication::focusWidget(), subject);
+
+    subject->clear();
+    form.ComboBox1()->setCurrentIndex(1);  // どれか一致 without a condition finds nothing
+    dialogs_.ExpectMessage("該当データがありませんでした");
+    QTest::keyClick(subject, Qt::Key_F5);
+    EXPECT_EQ(Marks(), "000000");
+
+    QLineEdit* start = Row(form, "time1").edit1;
+    start->setFocus();
+    TypeText(start, "2400");
+    dialogs_.ExpectMessage("時間は0時0分から23時59分までにして下さい");
+    QTest::keyClick(start, Qt::Key_F5);
+    QTest::keyClick(start, Qt::Key_Escape);
+  });
+}
+
+TEST_F(TyusyutuFormTest, TheListPagesByDateWithItsEdgesAndMovingToTheTrashRereadsTheMainView) {
+  MakeDataSet("仕事", kEntries);
+  Setting(haset::kExtractionListForm, "1");
+  Start();
+  ASSERT_EQ(form_->ViewEntries().size(), 1u);  // the day view of 19 March
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    TypeText(subject, "学校|がっこう");
+    ExpectList([&](TTyusyutuItiranF& list) {
+      QTableView* grid = list.Grid1();
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日火曜 2件");
+      QTest::keyClick(grid, Qt::Key_PageUp);
+      EXPECT_EQ(Spoken().rfind("これ以下は移動できません ", 0), 0u) << Spoken();
+      QTest::keyClick(grid, Qt::Key_PageDown);
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 5日土曜 1件");
+      QTest::keyClick(grid, Qt::Key_PageDown);
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月19日土曜 1件");
+      QTest::keyClick(grid, Qt::Key_PageDown);
+      EXPECT_EQ(Spoken().rfind("これ以上は移動できません ", 0), 0u) << Spoken();
+      QTest::keyClick(grid, Qt::Key_Space);
+      EXPECT_EQ(Spoken(), "ﾁｪｯｸ");
+      dialogs_.ExpectYesNo(true, "選択された 1件のデータを 削除しますか\r\n※削除されたデータは　ゴミ箱に入ります");
+      QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月19日土曜 0件");
+      QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+  EXPECT_EQ(store_.M1db().Select("SELECT idNo FROM YoteiTable WHERE DelChk=1").RowCount(), 2);
+  EXPECT_TRUE(form_->ViewEntries().empty());
+}
+
+}  // namespace
+}  // namespace tesma
