@@ -140,5 +140,43 @@ TEST_F(TyusyutuFormTest, TheListPagesByDateWithItsEdgesAndMovingToTheTrashReread
   EXPECT_TRUE(form_->ViewEntries().empty());
 }
 
+TEST_F(TyusyutuFormTest, F5WithoutConditionsListsEveryLiveEntryAndItsCopyCanBePasted) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  EXPECT_FALSE(form_->Action("searthen3")->isEnabled());
+  modals_.Push([&](QWidget& window) {
+    auto& form = dynamic_cast<TTyusyutuInputF&>(window);
+    Settle();
+    QLineEdit* date = Row(form, "timeline").edit1;
+    // A date typed and taken back: something changed, and no condition is left.
+    TypeText(date, "0301");
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(date->text().toStdString(), "2005年 3月 1日");
+    date->clear();
+    ExpectList([&](TTyusyutuItiranF& list) {
+      EXPECT_EQ(list.Entries().size(), 5u);
+      // Keys one at a time, as a user gives them: each move is read before the next key.
+      for (auto [key, modifiers] : {std::pair{Qt::Key_Down, Qt::NoModifier},
+                                    {Qt::Key_Space, Qt::NoModifier},
+                                    {Qt::Key_Down, Qt::NoModifier},
+                                    {Qt::Key_Space, Qt::NoModifier},
+                                    {Qt::Key_C, Qt::ControlModifier}}) {
+        QTest::keyClick(list.Grid1(), key, modifiers);
+        Settle();
+      }
+      EXPECT_EQ(Spoken(), "2件のコピー");
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(date, Qt::Key_F5);
+    EXPECT_EQ(Marks(), "111101");
+    QTest::keyClick(date, Qt::Key_Escape);
+  });
+  QTest::keyClick(form_->Grid(), Qt::Key_F5);
+  ASSERT_EQ(app_.session.copyBuffer.size(), 2u);
+  EXPECT_EQ(app_.session.copyBuffer[0].koumoku[0], "ガッコウ行事");
+  EXPECT_EQ(app_.session.copyBuffer[1].koumoku[0], "ｶﾞｯｺｳ見学");
+  EXPECT_TRUE(form_->Action("searthen3")->isEnabled());
+}
+
 }  // namespace
 }  // namespace tesma
