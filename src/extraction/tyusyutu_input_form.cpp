@@ -111,8 +111,7 @@ void TTyusyutuInputF::ControlAdd() {
                                .phrase = spec.caption + " いつまでの 文字入力",
                                .label = false,
                                .literal = true});
-      const bool stretch = spec.kind == ConditionKind::Text;
-      row.edit1->setGeometry(x, y, stretch ? std::max(spec.width, 800 - x - 30) : spec.width, height);
+      row.edit1->setGeometry(x, y, spec.width, height);
       if (row.edit2) row.edit2->setGeometry(x + spec.width + 10, y, spec.width, height);
       row.edit1->setAttribute(Qt::WA_InputMethodEnabled, spec.imeOn);
       if (spec.kind == ConditionKind::Number || spec.kind == ConditionKind::Time) {
@@ -173,9 +172,22 @@ TTyusyutuInputF::ConditionControls* TTyusyutuInputF::RowOf(const QWidget* contro
 
 void TTyusyutuInputF::FocusChanged(QWidget* now) {
   if (!now || now->window() != this) return;
+  if (now == comboBox1_) menus_->Action("Edit1")->setEnabled(false);
   if (ConditionControls* row = RowOf(now)) {
     setWindowTitle(Q(kPrefix + row->spec.caption));
+    // The edit operations are for the text rows.
+    menus_->Action("Edit1")->setEnabled(row->combo == nullptr);
     if (auto* edit = qobject_cast<QLineEdit*>(now)) edit->deselect();
+  }
+}
+
+void TTyusyutuInputF::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The text rows reach to the window's right edge.
+  for (const ConditionControls& row : rows_) {
+    if (row.spec.kind != ConditionKind::Text || !row.edit1) continue;
+    const QRect r = row.edit1->geometry();
+    row.edit1->setGeometry(r.x(), r.y(), std::max(row.spec.width, width() - r.x() - 30), r.height());
   }
 }
 

@@ -43,6 +43,9 @@ class TTyusyutuInputF final : public QDialog {
   QPushButton* Button1() const { return button1_; }
   WindowMenuBar& Menus() const { return *menus_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void ControlAdd();
   void Changed();

@@ -11,6 +11,8 @@
 
 #include "common/ini.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
+#include "entry/external_editor.h"
 #include "entry/main_input_form.h"
 #include "main/view_logic.h"
 #include "speech/menu_bar.h"
@@ -39,7 +41,10 @@ constexpr MenuBarItem kMenus[] = {
            {.enabled = false}),
     ItemOf("searthen5", "全データ選択(&A)          Ctrl+A", TTyusyutuItiranF::kMarkAllTag, "hensyu0"),
     ItemOf("searthen6", "全データ選択解除(&K)", TTyusyutuItiranF::kClearMarksTag, "hensyu0", {.enabled = false}),
+    ItemOf("EditerOpen1", "エディタで訂正     Ctrl+F3", 2, "hensyu0"),
+    ItemOf("EditerOpen2", "エディタで閲覧     Ctrl+Enter", 1, "hensyu0"),
     ItemOf("CellCopy1", "セル内容コピー", 3, "hensyu0"),
+    ItemOf("ItemOpen", "アイテムを開く(&I)     Ctrl+F4", 4, "hensyu0", {.enabled = false, .visible = false}),
     MenuOf("hyoji0", "表示(&V)"),
     MenuOf("hyoji3", "表示形式(&T)            Ctrl+F1", "hyoji0"),
     ItemOf("hyoji1", "登録日表示", TTyusyutuItiranF::kDayFormTag, "hyoji3"),
@@ -112,6 +117,7 @@ TTyusyutuItiranF::TTyusyutuItiranF(AppContext& app, QWidget* parent) : QDialog(p
   WindowBuilder form(c, WindowBuilder::Layout::None);
   GridOptions options;
   options.skipEmptyCells = true;
+  options.homeWithoutHeaderOnFirstRow = true;
   options.isEmpty = [this] { return entries_.empty(); };
   options.cellReading = [this](int row, int column) {
     const std::string text = model_->Text(row, column);
@@ -127,6 +133,13 @@ TTyusyutuItiranF::TTyusyutuItiranF(AppContext& app, QWidget* parent) : QDialog(p
   menus_->Action(listForm_ ? "hyoji2" : "hyoji1")->setChecked(true);
   menus_->Action(listForm_ ? "H2" : "H1")->setChecked(true);
 
+  const bool hasUrl =
+      std::any_of(columns_.begin(), columns_.end(), [](const ListColumn& col) { return col.field == "url"; });
+  menus_->Action("ItemOpen")->setVisible(hasUrl);
+  connect(grid1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
+    const bool onUrl = now.isValid() && columns_[static_cast<std::size_t>(now.column())].field == "url";
+    menus_->Action("ItemOpen")->setEnabled(onUrl);
+  });
   c.SetKeyHandler([this](QWidget*, QKeyEvent* key) { return KeyDown(key); });
   c.KeepGeometry("tyusyutuitiran");
   c.KeepColumnWidths(grid1_, "tyusyutuitiran", ColumnKeysOf(columns_));
@@ -176,7 +189,11 @@ bool TTyusyutuItiranF::KeyDown(QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (plain && enabled("file3")) HensyuCon(kViewTag);
+      if (ctrl) {
+        EditerCon(EditorMode::View);
+      } else if (plain && enabled("file3")) {
+        HensyuCon(kViewTag);
+      }
       return true;
     case Qt::Key_Space:
       ToggleMark();
@@ -187,7 +204,11 @@ bool TTyusyutuItiranF::KeyDown(QKeyEvent* key) {
       return plain;
     case Qt::Key_F3:
       if (plain && enabled("file2")) HensyuCon(kCorrectTag);
+      if (ctrl && enabled("file2") && enabled("EditerOpen1")) EditerCon(EditorMode::Edit);
       return true;
+    case Qt::Key_F4:
+      if (ctrl && enabled("ItemOpen")) ItemOpenCon();
+      return ctrl;
     case Qt::Key_A:
       if (ctrl && enabled("searthen5")) MarkAll(true);
       return ctrl;
@@ -220,6 +241,9 @@ void TTyusyutuItiranF::MenuClick(const std::string& name, int tag) {
     QApplication::clipboard()->setText(Q(model_->Text(at.row(), at.column())));
     return conventions_->SpeakLater("セルコピー");
   }
+  if (name == "EditerOpen1") return EditerCon(EditorMode::Edit);
+  if (name == "EditerOpen2") return EditerCon(EditorMode::View);
+  if (name == "ItemOpen") return ItemOpenCon();
   if (name == "hyoji1" || name == "hyoji2") return HyojiClick(tag);
   if (name == "H1" || name == "H2") {
     WriteSetting(app_.paths.HasetIni(), haset::kExtractionListForm.section, haset::kExtractionListForm.key,
@@ -307,8 +331,32 @@ void TTyusyutuItiranF::HensyuCon(int tag) {
   app_.session.inputData = *stored;
   EntryWindowHooks hooks;
   hooks.openHelp = app_.openHelp;
+  hooks.editMemo = [this](const std::string& memo, bool readOnly) {
+    MainKeysOff off(app_);
+    return EditInExternalEditor(app_, readOnly ? EditorMode::View : EditorMode::Edit, memo);
+  };
   if (RunEntryWindow(app_, this, tag == kCorrectTag ? "訂正" : "閲覧", hooks)) GridSet();
   grid1_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), 0));
+  Announce({});
+}
+
+void TTyusyutuItiranF::EditerCon(EditorMode mode) {
+  const int row = CurrentRow();
+  if (static_cast<std::size_t>(row) >= entries_.size()) return;
+  const std::int32_t id = entries_[static_cast<std::size_t>(row)].idNo;
+  std::optional<std::string> back;
+  {
+    MainKeysOff off(app_);
+    back = EditInExternalEditor(app_, mode, app_.store.ReadMemo(id));
+  }
+  if (back && mode == EditorMode::Edit) app_.store.WriteMemo(id, *back);
+  Announce({});
+}
+
+void TTyusyutuItiranF::ItemOpenCon() {
+  const QModelIndex at = grid1_->currentIndex();
+  const std::string target = model_->Text(at.row(), at.column());
+  if (!target.empty()) app_.shell.Open(target);
   Announce({});
 }
 

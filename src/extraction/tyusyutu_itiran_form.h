@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/external_editor.h"
 #include "extraction/extraction_list.h"
 #include "store/entry_record.h"
 
@@ -54,6 +55,8 @@ class TTyusyutuItiranF final : public QDialog {
   void SeratCutCon();
   void HensyuCon(int tag);
   void HyojiClick(int tag);
+  void EditerCon(EditorMode mode);
+  void ItemOpenCon();
   int CurrentRow() const;
 
   AppContext& app_;

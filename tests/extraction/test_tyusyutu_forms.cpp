@@ -1,6 +1,7 @@
 // The extraction windows from the main menu: the conditions, the run and its messages, the result
 // list's caption and paging, and the main view read again after the list moved entries to the trash.
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "../main/main_form_fixture.h"
 #include "extraction/tyusyutu_input_form.h"
 #include "extraction/tyusyutu_itiran_form.h"
+#include "speech/menu_bar.h"
 
 namespace tesma {
 namespace {
@@ -175,6 +177,46 @@ TEST_F(TyusyutuFormTest, F5WithoutConditionsListsEveryLiveEntryAndItsCopyCanBePa
   ASSERT_EQ(app_.session.copyBuffer.size(), 2u);
   EXPECT_EQ(app_.session.copyBuffer[0].koumoku[0], "ガッコウ行事");
   EXPECT_EQ(app_.session.copyBuffer[1].koumoku[0], "ｶﾞｯｺｳ見学");
+  EXPECT_TRUE(form_->Action("searthen3")->isEnabled());
+}
+
+TEST_F(TyusyutuFormTest, CutAsksOnceTheUrlOpensAndTheDisplayFormIsSwitchedAndStored) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  store_.M1db().Execute("UPDATE YoteiTable SET URL='https://example.jp/gakkou' WHERE idNo=2");
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    TypeText(subject, "がっこう");
+    ExpectList([&](TTyusyutuItiranF& list) {
+      QTableView* grid = list.Grid1();
+      int urlColumn = 0;
+      while (grid->model()->headerData(urlColumn, Qt::Horizontal).toString() != QStringLiteral("URL")) ++urlColumn;
+      grid->setCurrentIndex(grid->model()->index(0, urlColumn));
+      QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+      EXPECT_EQ(shell_.opened, std::vector<std::string>{"https://example.jp/gakkou"});
+
+      list.Menus().Action("hyoji1")->trigger();
+      EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日火曜 1件");
+      EXPECT_EQ(Spoken().rfind("抽出 ", 0), 0u) << Spoken();
+      list.Menus().Action("H1")->trigger();
+      EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kExtractionListForm), "1");
+      list.Menus().Action("hyoji2")->trigger();
+      EXPECT_EQ(list.Entries().size(), 3u);
+
+      QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+      EXPECT_EQ(Spoken(), "すべて選択");
+      dialogs_.ExpectYesNo(true, "選択された 3件のデータを 切り取りますか");
+      QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+      EXPECT_EQ(Spoken().rfind("3件の データを切り取りました", 0), 0u) << Spoken();
+      EXPECT_TRUE(list.Entries().empty());
+      QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+  EXPECT_EQ(app_.session.copyBuffer.size(), 3u);
+  EXPECT_TRUE(form_->ViewEntries().empty());
   EXPECT_TRUE(form_->Action("searthen3")->isEnabled());
 }
 
