@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "../main/main_form_fixture.h"
+#include "entry/main_input_form.h"
 #include "extraction/tyusyutu_input_form.h"
 #include "extraction/tyusyutu_itiran_form.h"
 #include "speech/menu_bar.h"
@@ -218,6 +219,34 @@ TEST_F(TyusyutuFormTest, CutAsksOnceTheUrlOpensAndTheDisplayFormIsSwitchedAndSto
   EXPECT_EQ(app_.session.copyBuffer.size(), 3u);
   EXPECT_TRUE(form_->ViewEntries().empty());
   EXPECT_TRUE(form_->Action("searthen3")->isEnabled());
+}
+
+TEST_F(TyusyutuFormTest, AnEntryCorrectedFromTheListIsShownCorrected) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    TypeText(subject, "行事");
+    ExpectList([&](TTyusyutuItiranF& list) {
+      ASSERT_EQ(list.Entries().size(), 1u);
+      modals_.Push([&](QWidget& window) {
+        auto& entry = dynamic_cast<TMainInputF&>(window);
+        Settle();
+        EXPECT_EQ(entry.EditOf("koumoku1")->text().toStdString(), "ガッコウ行事");
+        entry.EditOf("koumoku1")->setFocus();
+        entry.EditOf("koumoku1")->setText(QStringLiteral("ガッコウ行事（延期）"));
+        dialogs_.ExpectYesNo(true, "編集中のデータを登録しますか");
+        QTest::keyClick(entry.EditOf("koumoku1"), Qt::Key_F5);
+      });
+      QTest::keyClick(list.Grid1(), Qt::Key_F3);
+      ASSERT_EQ(list.Entries().size(), 1u);
+      EXPECT_EQ(list.Entries()[0].koumoku[0], "ガッコウ行事（延期）");
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
 }
 
 }  // namespace
