@@ -36,11 +36,15 @@ constexpr MenuBarItem kMenus[] = {
 
 constexpr char kPrefix[] = "抽出　";
 
-// TForm1.TyusyutuClick: the conditions window; the main view is read again when the result list moved
-// entries to the trash, and the paste item follows the entry clipboard the list may have filled.
+// TForm1.TyusyutuClick: the conditions window; the main view is read again (and the trash counted) when
+// the result list moved entries to the trash, and the paste item follows the entry clipboard the list
+// may have filled.
 void TyusyutuClick(MenuHost& host, const MenuItemSpec&) {
   AppContext& app = host.App();
-  if (OpenWindow<TTyusyutuInputF>(app, {}, &host.Window()).Changed()) host.RereadView();
+  if (OpenWindow<TTyusyutuInputF>(app, {}, &host.Window()).Changed()) {
+    host.RereadView();
+    host.CountTrash();
+  }
   host.CopyBufferChanged();
   host.ReadTitleAndRow();
 }

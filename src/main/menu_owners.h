@@ -43,6 +43,10 @@ class MenuHost {
   virtual void ReadTitleAndRow() = 0;
   // The entry clipboard may have changed: the paste item follows it.
   virtual void CopyBufferChanged() {}
+  // The trash item is enabled again by the number of entries in the trash.
+  virtual void CountTrash() = 0;
+  // The main window closes, which ends the program.
+  virtual void Close() = 0;
 };
 
 struct MenuOwner {

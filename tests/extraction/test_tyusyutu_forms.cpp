@@ -249,5 +249,26 @@ TEST_F(TyusyutuFormTest, AnEntryCorrectedFromTheListIsShownCorrected) {
   });
 }
 
+TEST_F(TyusyutuFormTest, EntriesMovedToTheTrashFromTheListEnableTheMainWindowsTrash) {
+  MakeDataSet("仕事", {{20050319, 900, "がっこう"}});
+  Start();
+  ASSERT_FALSE(form_->Action("file4")->isEnabled());
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    TypeText(subject, "ガッコウ");
+    ExpectList([&](TTyusyutuItiranF& list) {
+      QTest::keyClick(list.Grid1(), Qt::Key_A, Qt::ControlModifier);
+      dialogs_.ExpectYesNo(true);
+      QTest::keyClick(list.Grid1(), Qt::Key_D, Qt::ControlModifier);
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(form_->Action("file4")->isEnabled());
+  EXPECT_TRUE(form_->ViewEntries().empty());
+}
+
 }  // namespace
 }  // namespace tesma
