@@ -32,6 +32,7 @@
 #include "speech/speaking_menus.h"
 #include "speech/window_conventions.h"
 #include "store/definitions.h"
+#include "store/entry_record.h"
 
 namespace tesma {
 namespace {
@@ -869,33 +870,10 @@ bool TMainInputF::InputChk() {
 
 void TMainInputF::TourokuCon() {
   ItiranType& data = app_.session.inputData;
-  TableCursor& table = app_.store.Table();
-  table.Open(kYoteiTable);
-  struct Closer {
-    TableCursor& cursor;
-    ~Closer() { cursor.Close(); }
-  } closer{table};
-  if (table.Locate("idNo", Value(data.idNo))) {
-    table.Edit();
-  } else {
-    table.Append();
-  }
-  auto time = [](const std::string& text) { return text.empty() ? Value() : Value(ToInt(text)); };
-  table.SetField("timeline", Value(data.timeline));
-  table.SetField("time1", time(data.time1));
-  table.SetField("time2", time(data.time2));
-  for (std::size_t n = 0; n < data.koumoku.size(); ++n) {
-    table.SetField("koumoku" + std::to_string(n + 1), Value(data.koumoku[n]));
-  }
-  table.SetField("URL", Value(data.URL));
-  for (std::size_t n = 0; n < data.select.size(); ++n) {
-    table.SetField("select" + std::to_string(n + 1), Value(std::max(data.select[n], 0)));
-  }
+  ScopedTable table(app_.store.Table(), kYoteiTable);
   // Without a memo row the window never showed the memo, so the stored one stays.
-  if (memo_) table.SetField("Memo", Value(data.Memo));
-  table.SetField("DelChk", Value(0));
-  table.Post();
-  data.idNo = static_cast<std::int32_t>(VariantInt(table.Field("idNo"), data.idNo));
+  PostEntry(*table, data, memo_ ? MemoField::Write : MemoField::Keep);
+  data.idNo = static_cast<std::int32_t>(VariantInt(table->Field("idNo"), data.idNo));
 }
 
 int TMainInputF::CurrentYear() const {
