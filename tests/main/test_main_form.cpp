@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {20050401, 20060331},
                  "2005年 4月 1日 金曜 ～ 2006年 3月31日 金曜 2件 "},
         ViewCase{"February of a leap year", "3", "1", "1", 2008, 2, 10, {20080201, 20080229}, "2008年 2月度 2件 "}),
-    [](const ::testing::TestParamInfo<ViewCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ViewCase>& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(MainFormTest, UpAndDownReadRowsAndTheEdgesSayWhereTheyAre) {
   MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
