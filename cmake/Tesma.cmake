@@ -51,3 +51,10 @@ function(tesma_window_test_pch target)
     set_property(GLOBAL PROPERTY TESMA_WINDOW_TEST_PCH ${target})
   endif()
 endfunction()
+
+# tesma_menu_owner_library(target): target registers owners of main menu items from objects of its
+# own files (main/menu_owners.h); nothing else refers to those files, so the program links the
+# library whole. Such a library is no link dependency of tesma_main.
+function(tesma_menu_owner_library target)
+  set_property(GLOBAL APPEND PROPERTY TESMA_MENU_OWNER_LIBRARIES ${target})
+endfunction()

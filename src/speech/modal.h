@@ -16,6 +16,9 @@ class QWidget;
 
 namespace tesma {
 
+// The ReturnText of a window that changed something its opener shows.
+inline constexpr char kChanged[] = "変更";
+
 // How OpenModal runs a window. Production runs it in a nested event loop until it closes; tests put
 // in their own runner for the duration of a test.
 class ModalRunner {
