@@ -42,11 +42,13 @@ function(tesma_window_pch target)
 endfunction()
 
 # tesma_window_test_pch(target): target precompiles the window and test headers, and every window test
-# program reuses them; so it links what they all link. QtTest stays out: it gives each program a
-# definition of its own (QT_TESTCASE_BUILDDIR), which would make the shared header unusable.
+# program reuses them; so it links what they all link, and all compile with -pthread, which some
+# libraries (RE2) bring. QtTest stays out: it gives each program a definition of its own
+# (QT_TESTCASE_BUILDDIR), which would make the shared header unusable.
 function(tesma_window_test_pch target)
   if(TESMA_PCH)
     target_link_libraries(${target} PUBLIC GTest::gmock)
+    target_compile_options(${target} PUBLIC -pthread)
     target_precompile_headers(${target} PRIVATE ${TESMA_WINDOW_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
     set_property(GLOBAL PROPERTY TESMA_WINDOW_TEST_PCH ${target})
   endif()
