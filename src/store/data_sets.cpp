@@ -135,11 +135,20 @@ DataSetSettings SettingsOf(const std::filesystem::path& dataFolder) {
 DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
   // Read before anything changes: a settings file that does not read leaves the current data set as it was.
   DataSetSettings settings = SettingsOf(paths_.DataFolder(name));
-  currentDataName_ = name;
-  m1db_.PointAt(DataFolder());
-  WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
-  CreateTablesIfMissing();
-  MigrateDataSet();
+  // Every step that can fail runs before the switch is settled; a failure puts the current data set back
+  // as it was, name and connection alike.
+  const std::string previous = currentDataName_;
+  try {
+    currentDataName_ = name;
+    m1db_.PointAt(DataFolder());
+    CreateTablesIfMissing();
+    MigrateDataSet();
+    WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
+  } catch (...) {
+    currentDataName_ = previous;
+    m1db_.PointAt(DataFolder());
+    throw;
+  }
   LoadDefinitions();
   LoadChoiceLists();
   return settings;
