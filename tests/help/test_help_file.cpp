@@ -40,10 +40,7 @@ TEST(HelpFileTest, ReadingRules) {
        {"テスマ2 ヘルプ", "■はじめに", "一行目", "■終わりに", "最後"},
        {{"はじめに", "一行目"}, {"終わりに", "最後"}},
        {}},
-      {"the first line is skipped even when it is a chapter",
-       {"■表紙", "■本文", "x"},
-       {{"本文", "x"}},
-       {}},
+      {"the first line is skipped even when it is a chapter", {"■表紙", "■本文", "x"}, {{"本文", "x"}}, {}},
       {"chapter text until the first section, then section text",
        {"", "■基本", "章の説明", "◆起動", "起動の説明", "続き", "◆終了", "終了の説明", "■次", "◆A", "a"},
        {{"基本", "章の説明"}, {"次", ""}},
@@ -75,8 +72,8 @@ TEST(HelpFileTest, ReadingRules) {
 }
 
 HelpBook Sample() {
-  return ReadHelpLines({"", "■基本", "基本の説明", "◆起動", "起動の説明", "◆終了", "終了の説明", "■記録",
-                        "記録の説明", "◆追加", "追加の説明"});
+  return ReadHelpLines({"", "■基本", "基本の説明", "◆起動", "起動の説明", "◆終了", "終了の説明", "■記録", "記録の説明",
+                        "◆追加", "追加の説明"});
 }
 
 TEST(HelpFileTest, GridCellsShowChapterOrSectionText) {
