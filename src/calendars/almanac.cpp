@@ -1,10 +1,11 @@
 #include "calendars/almanac.h"
 
+#include <fstream>
+
 #include "common/dates.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
-#include "common/text_file.h"
 
 namespace tesma {
 namespace {
@@ -26,7 +27,16 @@ const CalendarRow& CalendarHeader() {
 }
 
 AlmanacFile AlmanacFile::Load(const std::filesystem::path& file) {
-  return FromBytes(ReadFileBytes(file), file.filename().string());
+  // One read of the known size: the stream iterator of the general reader costs more than everything
+  // else of the window's opening together.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw TesmaError(file.string() + " を読み込めません");
+  std::streamoff size = in.tellg();
+  if (size < 0) throw TesmaError(file.string() + " を読み込めません");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) throw TesmaError(file.string() + " を読み込めません");
+  return FromBytes(std::move(bytes), file.filename().string());
 }
 
 AlmanacFile AlmanacFile::FromBytes(std::string bytes, std::string name) {

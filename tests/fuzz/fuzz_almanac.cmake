@@ -1,0 +1,1 @@
+set(FUZZ_LIBS_almanac tesma_calendars_core)

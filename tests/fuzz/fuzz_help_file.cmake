@@ -1,0 +1,1 @@
+set(FUZZ_LIBS_help_file tesma_help_core)
