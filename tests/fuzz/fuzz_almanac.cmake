@@ -1,1 +1,1 @@
-set(FUZZ_LIBS_almanac tesma_calendars_core)
+set(FUZZ_LIBS tesma_calendars_core)

@@ -1,1 +1,1 @@
-set(FUZZ_LIBS_help_file tesma_help_core)
+set(FUZZ_LIBS tesma_help_core)
