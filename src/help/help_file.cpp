@@ -65,11 +65,13 @@ const std::string& HelpCellTitle(const HelpBook& book, int row, int column) {
   return column == 0 ? book.chapters[static_cast<std::size_t>(s.chapter)].title : s.title;
 }
 
-std::string HelpOpeningReading(const HelpBook& book) {
+std::string HelpFirstReading(const HelpBook& book) {
   const std::string& title =
       book.sections.empty() && !book.chapters.empty() ? book.chapters.front().title : HelpCellTitle(book, 0, 0);
-  return "ヘルプ 大目次　" + title;
+  return "大目次　" + title;
 }
+
+std::string HelpOpeningReading(const HelpBook& book) { return "ヘルプ " + HelpFirstReading(book); }
 
 std::string HelpRowMoveReading(const HelpBook& book, int oldRow, int newRow, int column) {
   if (column == 0) return "大目次　" + HelpCellTitle(book, newRow, 0);

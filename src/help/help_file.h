@@ -46,8 +46,9 @@ const std::string& HelpCellText(const HelpBook& book, int row, int column);
 const std::string& HelpCellTitle(const HelpBook& book, int row, int column);
 
 // The first announcement: "ヘルプ 大目次　" and the chapter of row 0 (the first chapter's title when the
-// grid has no rows).
+// grid has no rows); HelpFirstReading is the same without the window's caption in front.
 std::string HelpOpeningReading(const HelpBook& book);
+std::string HelpFirstReading(const HelpBook& book);
 // Up or Down to another row.
 std::string HelpRowMoveReading(const HelpBook& book, int oldRow, int newRow, int column);
 // Up on the first row or Down on the last: edge word + "大目次　" chapter or "小目次　" section.
