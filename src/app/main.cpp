@@ -12,6 +12,8 @@
 #include "common/tesma_error.h"
 #include "context/app_context.h"
 #include "entry/external_editor.h"
+#include "help/first_view_form.h"
+#include "help/help_form.h"
 #include "main/mainPF.h"
 #include "speech/qt_dialogs.h"
 #include "speech/speech.h"
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
   tesma::SystemClock clock;
   // The beep may be asked for on the speech thread; the window system is only touched on this one.
   std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni(), [] {
-    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
   });
   tesma::QtDialogs dialogs(*speech);
   try {
@@ -85,7 +88,12 @@ int main(int argc, char** argv) {
     tesma::OpenWithoutDesktop(app, target, file);
   });
 
-  tesma::TForm1 form(app);
+  app.openHelp = [&app](QWidget* window) { tesma::OpenHelpViewer(app, window); };
+  tesma::MainWindowHooks hooks;
+  tesma::TForm1* mainWindow = nullptr;
+  hooks.showTodaysSchedule = [&app, &mainWindow] { tesma::ShowTodaysSchedule(app, mainWindow); };
+  tesma::TForm1 form(app, hooks);
+  mainWindow = &form;
   form.showMaximized();
   return QApplication::exec();
 }
