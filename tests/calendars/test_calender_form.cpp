@@ -1,0 +1,137 @@
+// The zodiac calendar window driven by keys over a small Calender.txt: what it chooses at opening,
+// what each key says, the copy, and a missing file.
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+
+#include "../entry/app_window_test.h"
+#include "calendars/calender_form.h"
+#include "common/text_file.h"
+#include "speech/menu_bar.h"
+
+namespace tesma {
+namespace {
+
+class CalenderFormTest : public test::AppWindowTest {
+ protected:
+  // Two years; today (6 May 2024) has no block, so the first year is chosen. May 2004 has 31 days,
+  // June two, and 2005 has nothing after its year line.
+  void WriteAlmanac() {
+    std::vector<std::string> lines = {"[2004]", "干支=甲申", "0430=,大安,3,12,壬子,"};
+    for (int d = 1; d <= 31; ++d) {
+      std::string dd = (d < 10 ? "0" : "") + std::to_string(d);
+      lines.push_back("05" + dd + "=" + (d == 2 ? "八十八夜" : "") + ",先勝,3," + std::to_string(d) + ",甲子,天赦日");
+    }
+    lines.insert(lines.end(), {"0601=,赤口,4,14,乙丑,", "0602=入梅,先勝,4,15,丙寅,", "[2005]", "干支=乙酉"});
+    WriteTextLines(paths.ShippedFile(kAlmanacFile), lines);
+  }
+  void Open(const std::function<void(TCalenderF&)>& script) {
+    TCalenderF window(app, nullptr);
+    RunModal<TCalenderF>(window, script);
+  }
+  std::string Last() {
+    Lines said = Primary();
+    return said.empty() ? std::string() : said.back();
+  }
+};
+
+TEST_F(CalenderFormTest, OpensOnTheFirstYearWithoutABlockForTodayAndReadsEveryControl) {
+  WriteAlmanac();
+  Open([&](TCalenderF& w) {
+    EXPECT_EQ(Last(), "カレンダー 年の　選択 2004年");
+    EXPECT_EQ(w.YearList()->count(), 2);
+    EXPECT_EQ(w.YearText()->text().toStdString(), "甲申");
+    EXPECT_EQ(w.MonthList()->currentRow(), 4);
+    EXPECT_EQ(w.Grid()->model()->rowCount(), 31);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Last(), "えと 甲申");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Last(), "月の　選択 5月");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Last(), "5月の こよみ");
+    struct Step {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      const char* said;
+    } steps[] = {
+        {Qt::Key_Up, Qt::NoModifier, "ｳｴﾊｼ  1日 土曜 雑節  六曜 先勝 旧暦 3月1日 えと 甲子 せんじつ 天赦日"},
+        {Qt::Key_Down, Qt::NoModifier, " 2日 日曜 雑節 八十八夜 六曜 先勝 旧暦 3月2日 えと 甲子 せんじつ 天赦日"},
+        {Qt::Key_Right, Qt::NoModifier, "日曜"},
+        {Qt::Key_Right, Qt::NoModifier, "雑節 八十八夜"},
+        {Qt::Key_Down, Qt::NoModifier, " 雑節  六曜 先勝 旧暦 3月3日 えと 甲子 せんじつ 天赦日"},
+        {Qt::Key_End, Qt::NoModifier, "ﾐｷﾞﾊｼ 選日 天赦日"},
+        {Qt::Key_Left, Qt::NoModifier, "えと 甲子"},
+        {Qt::Key_Home, Qt::NoModifier, "ﾋﾀﾞﾘﾊｼ 日 3"},
+        {Qt::Key_Left, Qt::NoModifier, "ﾋﾀﾞﾘﾊｼ 3日"},
+        {Qt::Key_Home, Qt::ShiftModifier, "ﾋﾀﾞﾘﾊｼ 3日"},
+        {Qt::Key_End, Qt::ControlModifier, "ﾐｷﾞﾊｼ 選日 天赦日"},
+        {Qt::Key_Down, Qt::NoModifier, "ｼﾀﾊｼ  せんじつ 天赦日"},
+        {Qt::Key_Home, Qt::ControlModifier, "ﾋﾀﾞﾘﾊｼ 1"},
+    };
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.said);
+      Key(s.key, s.modifiers);
+      EXPECT_EQ(Last(), s.said);
+    }
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
+    EXPECT_EQ(w.Grid()->currentIndex().column(), 0);
+    Key(Qt::Key_Escape);
+  });
+}
+
+TEST_F(CalenderFormTest, AMonthOf31DaysCopiesAs32LinesAndOtherChoicesRefill) {
+  WriteAlmanac();
+  Open([&](TCalenderF& w) {
+    w.Menus().Action("N1")->trigger();
+    EXPECT_EQ(Last(), "カレンダーコピー");
+    QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.split(QStringLiteral("\r\n")).size(), 32);
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("日 曜 雑節 六曜 旧暦 干支 選日\r\n1 土  先勝 3月1日 甲子 天赦日")));
+
+    w.MonthList()->setCurrentRow(5);
+    EXPECT_EQ(w.Grid()->model()->rowCount(), 2);
+    // A year whose block holds no day: the header and one empty row.
+    w.YearList()->setCurrentIndex(1);
+    EXPECT_EQ(w.YearText()->text().toStdString(), "乙酉");
+    ASSERT_EQ(w.Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(w.Rows()[0], CalendarRow{});
+    Key(Qt::Key_Escape);
+  });
+}
+
+TEST_F(CalenderFormTest, F1OpensTheHelpAndTheRowIsReadAgain) {
+  WriteAlmanac();
+  int helps = 0;
+  app.openHelp = [&](QWidget*) { ++helps; };
+  Open([&](TCalenderF& w) {
+    w.Grid()->setFocus();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    Primary();
+    Key(Qt::Key_F1);
+    EXPECT_EQ(helps, 1);
+    EXPECT_EQ(Last(), " 2日 日曜 雑節 八十八夜 六曜 先勝 旧暦 3月2日 えと 甲子 せんじつ 天赦日");
+    Key(Qt::Key_Escape);
+  });
+}
+
+TEST_F(CalenderFormTest, WithoutCalenderTxtTheBoxIsShownAndTheWindowStaysEmpty) {
+  dialogs.ExpectMessage("Calender.txtファイルがありません");
+  Open([&](TCalenderF& w) {
+    EXPECT_EQ(w.YearList()->count(), 0);
+    EXPECT_EQ(w.Grid()->model()->rowCount(), 0);
+    EXPECT_TRUE(w.YearText()->text().isEmpty());
+    w.Grid()->setFocus();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Escape);
+  });
+  ASSERT_EQ(dialogs.ShownPrompts().size(), 1u);
+  EXPECT_EQ(dialogs.ShownPrompts()[0].title, "確認");
+}
+
+}  // namespace
+}  // namespace tesma
