@@ -98,6 +98,8 @@ void THelpF::MoveTo(int row, int column, const std::string& text) {
 
 bool THelpF::KeyDown(QWidget* control, QKeyEvent* key) {
   const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  // The viewer is the help: F1 here would only open it once more over itself.
+  if (key->key() == Qt::Key_F1 && plain) return true;
   if (control == memo1_) {
     if (key->key() == Qt::Key_Escape && plain) {
       grid1_->setFocus(Qt::OtherFocusReason);

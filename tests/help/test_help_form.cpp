@@ -33,9 +33,13 @@ class HelpFormTest : public test::AppWindowTest {
 TEST_F(HelpFormTest, KeysMoveThroughChaptersAndSectionsAndReadThem) {
   WriteHelp({"表紙", "■基本", "基本の説明", "◆起動", "起動の説明", "◆終了", "終了の", "説明", "■記録", "◆追加",
              "追加の説明"});
+  int helps = 0;
+  app.openHelp = [&](QWidget*) { ++helps; };
   Open([&](THelpF& v) {
     auto memo = [&] { return v.Memo()->toPlainText().toStdString(); };
     EXPECT_EQ(Last(), "ヘルプ 大目次　基本");
+    Key(Qt::Key_F1);
+    EXPECT_EQ(helps, 0) << "the viewer opened over itself";
     EXPECT_EQ(memo(), "基本の説明");
     struct Step {
       Qt::Key key;
