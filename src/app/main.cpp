@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
+#include "alarms/alarm_con.h"
+#include "alarms/qt_sound.h"
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/files.h"
@@ -92,8 +94,10 @@ int main(int argc, char** argv) {
   tesma::MainWindowHooks hooks;
   tesma::TForm1* mainWindow = nullptr;
   hooks.showTodaysSchedule = [&app, &mainWindow] { tesma::ShowTodaysSchedule(app, mainWindow); };
+  tesma::QtSound sound;
   tesma::TForm1 form(app, hooks);
   mainWindow = &form;
+  tesma::AttachAlarms(form, sound);
   form.showMaximized();
   return QApplication::exec();
 }
