@@ -24,7 +24,16 @@ class HelpFormTest : public test::AppWindowTest {
     });
     OpenHelpViewer(app, nullptr);
   }
+  // The newest words of the primary path; waits for them, as a loaded machine may be slow to fire the
+  // speech timer.
   std::string Last() {
+    QTest::qWaitFor(
+        [&] {
+          for (const auto& line : speech.recorder->Lines())
+            if (line.rfind("PRIMARY\t", 0) == 0) return true;
+          return false;
+        },
+        3000);
     Lines said = Primary();
     return said.empty() ? std::string() : said.back();
   }
