@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
 
 #include "../entry/app_window_test.h"
 #include "calendars/calender_form.h"
+#include "common/geometry.h"
 #include "common/text_file.h"
 #include "speech/menu_bar.h"
 
@@ -124,6 +126,25 @@ TEST_F(CalenderFormTest, F1OpensTheHelpAndTheRowIsReadAgain) {
     Key(Qt::Key_F1);
     EXPECT_EQ(helps, 1);
     EXPECT_EQ(Last(), " 2日 日曜 雑節 八十八夜 六曜 先勝 旧暦 3月2日 えと 甲子 せんじつ 天赦日");
+    Key(Qt::Key_Escape);
+  });
+}
+
+TEST_F(CalenderFormTest, ColumnWidthsAreKeptUnderEtoCalender) {
+  WriteAlmanac();
+  app.shared.display.zoomLevel = 2;
+  const int zoom = 2;
+  constexpr char kKeys[] = "hi,you,zatu,roku,kyu,eto,sen";
+  // The first save only makes the file, as the stored files have it.
+  SaveColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, "1,1,1,1,1,1,1", zoom);
+  SaveColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, "41,42,43,44,45,46,47", zoom);
+  Open([&](TCalenderF& w) {
+    QHeaderView* header = w.Grid()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 41);
+    EXPECT_EQ(header->sectionSize(6), 47);
+    header->resizeSection(2, 90);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton);
+    EXPECT_EQ(ColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, zoom), "41,42,90,44,45,46,47");
     Key(Qt::Key_Escape);
   });
 }
