@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include "../entry/app_window_test.h"
+#include "app_window_test.h"
 #include "calendars/calender_form.h"
 #include "common/geometry.h"
 #include "common/text_file.h"
@@ -29,41 +29,28 @@ class CalenderFormTest : public test::AppWindowTest {
       lines.push_back("05" + dd + "=" + (d == 2 ? "八十八夜" : "") + ",先勝,3," + std::to_string(d) + ",甲子,天赦日");
     }
     lines.insert(lines.end(), {"0601=,赤口,4,14,乙丑,", "0602=入梅,先勝,4,15,丙寅,", "[2005]", "干支=乙酉"});
-    WriteTextLines(paths.ShippedFile(kAlmanacFile), lines);
+    WriteTextLines(paths_.ShippedFile(kAlmanacFile), lines);
   }
   void Open(const std::function<void(TCalenderF&)>& script) {
-    TCalenderF window(app, nullptr);
+    TCalenderF window(app_, nullptr);
     RunModal<TCalenderF>(window, script);
-  }
-  // The newest words of the primary path; waits for them, as a loaded machine may be slow to fire the
-  // speech timer.
-  std::string Last() {
-    QTest::qWaitFor(
-        [&] {
-          for (const auto& line : speech.recorder->Lines())
-            if (line.rfind("PRIMARY\t", 0) == 0) return true;
-          return false;
-        },
-        3000);
-    Lines said = Primary();
-    return said.empty() ? std::string() : said.back();
   }
 };
 
 TEST_F(CalenderFormTest, OpensOnTheFirstYearWithoutABlockForTodayAndReadsEveryControl) {
   WriteAlmanac();
   Open([&](TCalenderF& w) {
-    EXPECT_EQ(Last(), "カレンダー 年の　選択 2004年");
+    EXPECT_TRUE(SaysLast("カレンダー 年の　選択 2004年"));
     EXPECT_EQ(w.YearList()->count(), 2);
     EXPECT_EQ(w.YearText()->text().toStdString(), "甲申");
     EXPECT_EQ(w.MonthList()->currentRow(), 4);
     EXPECT_EQ(w.Grid()->model()->rowCount(), 31);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Last(), "えと 甲申");
+    EXPECT_TRUE(SaysLast("えと 甲申"));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Last(), "月の　選択 5月");
+    EXPECT_TRUE(SaysLast("月の　選択 5月"));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Last(), "5月の こよみ");
+    EXPECT_TRUE(SaysLast("5月の こよみ"));
     struct Step {
       Qt::Key key;
       Qt::KeyboardModifiers modifiers;
@@ -86,7 +73,7 @@ TEST_F(CalenderFormTest, OpensOnTheFirstYearWithoutABlockForTodayAndReadsEveryCo
     for (const auto& s : steps) {
       SCOPED_TRACE(s.said);
       Key(s.key, s.modifiers);
-      EXPECT_EQ(Last(), s.said);
+      EXPECT_TRUE(SaysLast(s.said));
     }
     EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
     EXPECT_EQ(w.Grid()->currentIndex().column(), 0);
@@ -98,7 +85,7 @@ TEST_F(CalenderFormTest, AMonthOf31DaysCopiesAs32LinesAndOtherChoicesRefill) {
   WriteAlmanac();
   Open([&](TCalenderF& w) {
     w.Menus().Action("N1")->trigger();
-    EXPECT_EQ(Last(), "カレンダーコピー");
+    EXPECT_TRUE(SaysLast("カレンダーコピー"));
     QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied.split(QStringLiteral("\r\n")).size(), 32);
     EXPECT_TRUE(copied.startsWith(QStringLiteral("日 曜 雑節 六曜 旧暦 干支 選日\r\n1 土  先勝 3月1日 甲子 天赦日")));
@@ -117,40 +104,40 @@ TEST_F(CalenderFormTest, AMonthOf31DaysCopiesAs32LinesAndOtherChoicesRefill) {
 TEST_F(CalenderFormTest, F1OpensTheHelpAndTheRowIsReadAgain) {
   WriteAlmanac();
   int helps = 0;
-  app.openHelp = [&](QWidget*) { ++helps; };
+  app_.openHelp = [&](QWidget*) { ++helps; };
   Open([&](TCalenderF& w) {
     w.Grid()->setFocus();
     Key(Qt::Key_Down);
     Key(Qt::Key_Right);
-    Primary();
+    Said();
     Key(Qt::Key_F1);
     EXPECT_EQ(helps, 1);
-    EXPECT_EQ(Last(), " 2日 日曜 雑節 八十八夜 六曜 先勝 旧暦 3月2日 えと 甲子 せんじつ 天赦日");
+    EXPECT_TRUE(SaysLast(" 2日 日曜 雑節 八十八夜 六曜 先勝 旧暦 3月2日 えと 甲子 せんじつ 天赦日"));
     Key(Qt::Key_Escape);
   });
 }
 
 TEST_F(CalenderFormTest, ColumnWidthsAreKeptUnderEtoCalender) {
   WriteAlmanac();
-  app.shared.display.zoomLevel = 2;
+  app_.shared.display.zoomLevel = 2;
   const int zoom = 2;
   constexpr char kKeys[] = "hi,you,zatu,roku,kyu,eto,sen";
   // The first save only makes the file, as the stored files have it.
-  SaveColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, "1,1,1,1,1,1,1", zoom);
-  SaveColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, "41,42,43,44,45,46,47", zoom);
+  SaveColumnWidths(paths_.GridSizeDat(), "EtoCalender", kKeys, "1,1,1,1,1,1,1", zoom);
+  SaveColumnWidths(paths_.GridSizeDat(), "EtoCalender", kKeys, "41,42,43,44,45,46,47", zoom);
   Open([&](TCalenderF& w) {
     QHeaderView* header = w.Grid()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 41);
     EXPECT_EQ(header->sectionSize(6), 47);
     header->resizeSection(2, 90);
     QTest::mouseRelease(header->viewport(), Qt::LeftButton);
-    EXPECT_EQ(ColumnWidths(paths.GridSizeDat(), "EtoCalender", kKeys, zoom), "41,42,90,44,45,46,47");
+    EXPECT_EQ(ColumnWidths(paths_.GridSizeDat(), "EtoCalender", kKeys, zoom), "41,42,90,44,45,46,47");
     Key(Qt::Key_Escape);
   });
 }
 
 TEST_F(CalenderFormTest, WithoutCalenderTxtTheBoxIsShownAndTheWindowStaysEmpty) {
-  dialogs.ExpectMessage("Calender.txtファイルがありません");
+  dialogs_.ExpectMessage("Calender.txtファイルがありません");
   Open([&](TCalenderF& w) {
     EXPECT_EQ(w.YearList()->count(), 0);
     EXPECT_EQ(w.Grid()->model()->rowCount(), 0);
@@ -159,8 +146,8 @@ TEST_F(CalenderFormTest, WithoutCalenderTxtTheBoxIsShownAndTheWindowStaysEmpty) 
     Key(Qt::Key_Down);
     Key(Qt::Key_Escape);
   });
-  ASSERT_EQ(dialogs.ShownPrompts().size(), 1u);
-  EXPECT_EQ(dialogs.ShownPrompts()[0].title, "確認");
+  ASSERT_EQ(dialogs_.ShownPrompts().size(), 1u);
+  EXPECT_EQ(dialogs_.ShownPrompts()[0].title, "確認");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
-#include "../entry/app_window_test.h"
+#include "app_window_test.h"
 #include "common/text_file.h"
 #include "help/help_form.h"
 
@@ -13,29 +13,16 @@ namespace {
 
 class HelpFormTest : public test::AppWindowTest {
  protected:
-  void WriteHelp(const std::vector<std::string>& lines) { WriteTextLines(HelpFile(paths), lines); }
+  void WriteHelp(const std::vector<std::string>& lines) { WriteTextLines(HelpFile(paths_), lines); }
   // Opens the viewer through the check, runs script in it and expects it closed afterwards.
   void Open(const std::function<void(THelpF&)>& script) {
-    modals.Push([&](QWidget& window) {
-      Settle();
+    modals_.Push([&](QWidget& window) {
+      WaitForAnnouncement();
       auto* viewer = dynamic_cast<THelpF*>(&window);
       ASSERT_NE(viewer, nullptr);
       script(*viewer);
     });
-    OpenHelpViewer(app, nullptr);
-  }
-  // The newest words of the primary path; waits for them, as a loaded machine may be slow to fire the
-  // speech timer.
-  std::string Last() {
-    QTest::qWaitFor(
-        [&] {
-          for (const auto& line : speech.recorder->Lines())
-            if (line.rfind("PRIMARY\t", 0) == 0) return true;
-          return false;
-        },
-        3000);
-    Lines said = Primary();
-    return said.empty() ? std::string() : said.back();
+    OpenHelpViewer(app_, nullptr);
   }
 };
 
@@ -43,10 +30,10 @@ TEST_F(HelpFormTest, KeysMoveThroughChaptersAndSectionsAndReadThem) {
   WriteHelp({"表紙", "■基本", "基本の説明", "◆起動", "起動の説明", "◆終了", "終了の", "説明", "■記録", "◆追加",
              "追加の説明"});
   int helps = 0;
-  app.openHelp = [&](QWidget*) { ++helps; };
+  app_.openHelp = [&](QWidget*) { ++helps; };
   Open([&](THelpF& v) {
     auto memo = [&] { return v.Memo()->toPlainText().toStdString(); };
-    EXPECT_EQ(Last(), "ヘルプ 大目次　基本");
+    EXPECT_TRUE(SaysLast("ヘルプ 大目次　基本"));
     Key(Qt::Key_F1);
     EXPECT_EQ(helps, 0) << "the viewer opened over itself";
     EXPECT_EQ(memo(), "基本の説明");
@@ -70,45 +57,45 @@ TEST_F(HelpFormTest, KeysMoveThroughChaptersAndSectionsAndReadThem) {
     for (const auto& s : steps) {
       SCOPED_TRACE(s.said);
       Key(s.key);
-      EXPECT_EQ(Last(), s.said);
+      EXPECT_TRUE(SaysLast(s.said));
       EXPECT_EQ(memo(), s.shown);
     }
     Key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), v.Memo());
-    EXPECT_EQ(Last(), "追加の説明");
+    EXPECT_TRUE(SaysLast("追加の説明"));
     Key(Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), v.Grid());
-    EXPECT_EQ(Last(), "小目次　追加");
+    EXPECT_TRUE(SaysLast("小目次　追加"));
     Key(Qt::Key_Left);
     Key(Qt::Key_Return);
     Key(Qt::Key_Escape);
     // Back in the chapter column: the chapter's own text.
-    EXPECT_EQ(Last(), "大目次　");
+    EXPECT_TRUE(SaysLast("大目次　"));
     Key(Qt::Key_Escape);
   });
-  EXPECT_TRUE(dialogs.ShownPrompts().empty());
+  EXPECT_TRUE(dialogs_.ShownPrompts().empty());
 }
 
 TEST_F(HelpFormTest, ChaptersWithoutSectionsShowTheFirstChapter) {
   WriteHelp({"表紙", "■一", "一の本文", "■二", "二の本文"});
   Open([&](THelpF& v) {
-    EXPECT_EQ(Last(), "ヘルプ 大目次　一");
+    EXPECT_TRUE(SaysLast("ヘルプ 大目次　一"));
     EXPECT_EQ(v.Grid()->model()->rowCount(), 0);
     EXPECT_EQ(v.Memo()->toPlainText().toStdString(), "一の本文");
     Key(Qt::Key_Down);
-    EXPECT_EQ(Last(), "登録なし");
+    EXPECT_TRUE(SaysLast("登録なし"));
     Key(Qt::Key_Escape);
   });
 }
 
 TEST_F(HelpFormTest, AMissingOrUnreadableFileIsSaidAndNoViewerOpens) {
-  dialogs.ExpectMessage("ヘルプファイル(tsm2help)がありません");
-  OpenHelpViewer(app, nullptr);
-  test::WriteBytes(HelpFile(paths), "x\r\n\x82\r\n");
-  dialogs.ExpectMessage();
-  OpenHelpViewer(app, nullptr);
-  ASSERT_EQ(dialogs.ShownPrompts().size(), 2u);
-  EXPECT_NE(dialogs.ShownPrompts()[1].text.find("tsm2help.txt"), std::string::npos);
+  dialogs_.ExpectMessage("ヘルプファイル(tsm2help)がありません");
+  OpenHelpViewer(app_, nullptr);
+  test::WriteBytes(HelpFile(paths_), "x\r\n\x82\r\n");
+  dialogs_.ExpectMessage();
+  OpenHelpViewer(app_, nullptr);
+  ASSERT_EQ(dialogs_.ShownPrompts().size(), 2u);
+  EXPECT_NE(dialogs_.ShownPrompts()[1].text.find("tsm2help.txt"), std::string::npos);
 }
 
 }  // namespace

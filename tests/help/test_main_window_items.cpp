@@ -29,15 +29,17 @@ class MainWindowItemsTest : public MainFormTest {
 TEST_F(MainWindowItemsTest, TheItemsOpenTheirWindowsAndTheMainWindowReadsOn) {
   TForm1& form = Start();
   for (const char* name : {"calender1", "info3", "info4"}) EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
-  const std::string title = Spoken();
+  const Lines opening = PrimaryOf(Said());
+  ASSERT_FALSE(opening.empty());
+  const std::string title = opening.back();
 
   ExpectWindow<TCalenderF>();
   Menu("calender1");
-  EXPECT_EQ(Spoken(), title);
+  EXPECT_TRUE(SaysLast(title));
 
   ExpectWindow<THelpF>();
   Menu("info4");
-  EXPECT_EQ(Spoken(), title);
+  EXPECT_TRUE(SaysLast(title));
 
   Menu("info3");
   ASSERT_EQ(shell_.opened.size(), 1u);
