@@ -18,6 +18,14 @@ namespace {
 
 class TyusyutuFormTest : public MainFormTest {
  protected:
+  // The words of the fixture these tests were written on.
+  void Settle() { QTest::qWait(kQuietMs); }
+  std::string Spoken() {
+    Settle();
+    const Lines primary = PrimaryOf(speech_.recorder->Lines());
+    return primary.empty() ? std::string() : primary.back();
+  }
+  static void TypeText(QWidget* widget, const std::string& text) { Commit(widget, QString::fromStdString(text)); }
   // The row of the field in the conditions window.
   static const TTyusyutuInputF::ConditionControls& Row(const TTyusyutuInputF& form, const std::string& field) {
     for (const auto& row : form.Rows())
