@@ -2,6 +2,9 @@
 
 // TPasswordF, the startup password of the current data set: set a new one, change it once the old one
 // was given, or remove it. Only the store's digest is ever written.
+//
+// Escape leaves the data set's loaded password as it is: were it forgotten, the next opening would offer
+// a new password without asking for the old one, while start-up would still ask for the stored one.
 
 #include <QDialog>
 #include <string>
