@@ -63,6 +63,9 @@ TEST_F(TeigiSetFormTest, OpensOnTheGridOfTheDefinitionsAndReadsRowOne) {
     // Without a folder of predefined sets the menu is not offered.
     EXPECT_FALSE(window.Menus().Action("kiteiteigig")->isVisible());
     EXPECT_FALSE(window.Menus().Action("tourokug")->isEnabled());
+    SetCell(window.Grid1(), 4, 1);
+    QTest::keyClick(window.Grid1(), Qt::Key_End);
+    EXPECT_EQ(LastSaid(), "ﾐｷﾞﾊｼ ｱﾗｰﾑ ﾁｪｯｸ") << "the last column is a check box";
     QTest::keyClick(window.Grid1(), Qt::Key_Escape);
   });
   EXPECT_EQ(app.ReturnText(), "");

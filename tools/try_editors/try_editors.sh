@@ -4,7 +4,7 @@
 # of the definition editor at zoom levels 1 and 4; then starts the program again, which must ask for
 # the password that was set.
 #   tools/try_editors/try_editors.sh APP_FOLDER [WORK_FOLDER]
-# APP_FOLDER: a laid-out program folder (build/app). Needs xvfb-run, xdotool, iconv, xwd and netpbm.
+# APP_FOLDER: a laid-out program folder (build/app). Needs xvfb-run, openbox, xdotool, iconv, xwd and netpbm.
 set -euo pipefail
 app=$(realpath "${1:?program folder}")
 work=$(realpath -m "${2:-$(mktemp -d)}")
@@ -14,7 +14,15 @@ if [[ -z "${TESMA_TRY_EDITORS_DISPLAY:-}" ]]; then
 fi
 
 rm -rf "$work"
-mkdir -p "$work/dat/試し"
+mkdir -p "$work/dat/試し" "$work/wm-home"
+# A window manager gives the focus back to the main window when a window closes, as a desktop does.
+HOME=$work/wm-home openbox >>"$work/wm-output.txt" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true' EXIT
+for ((i = 0; i < 100; i++)); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 cp -r "$app"/. "$work"/
 rm -f "$work/Haset.ini" "$work/Form.ini" "$work/GridSize.dat"
 log="$work/speech.log"
@@ -48,9 +56,15 @@ step() {
   xdotool "$@"
   sleep 0.6
   echo "-- $*"
-  tail -c +"$((before + 1))" "$log" | grep -v '^STOP$' | sed 's/^/     /'
+  tail -c +"$((before + 1))" "$log" | { grep -v '^STOP$' || true; } | sed 's/^/     /'
 }
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/$1"; echo "== picture $work/$1"; }
+# The whole screen, and the active window alone.
+shot() {
+  sleep 0.5
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/$1"
+  xwd -id "$(xdotool getactivewindow)" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/window-$1"
+  echo "== pictures $work/$1 $work/window-$1"
+}
 
 haset 1
 start
@@ -114,6 +128,8 @@ haset 4
 cat "$log" >>"$work/all-speech.log"
 : >"$log"
 start
+step type --delay 120 "kagi42"
+step key Return
 step key alt+m
 step key d
 shot teigi-zoom4.png
