@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
+#include "editors/check_delegate.h"
 #include "entry/input_form.h"
 #include "main/menu_owners.h"
 #include "speech/menu_bar.h"
@@ -84,6 +85,7 @@ TSelectSetF::TSelectSetF(AppContext& app, QWidget* parent) : QDialog(parent), ap
     model_->setHeaderData(column, Qt::Horizontal, QString::fromUtf8(kHeaders[column]));
   }
   grid1_->setModel(model_);
+  grid1_->setItemDelegate(new CheckCellDelegate(grid1_));
   layout->addWidget(grid1_);
   WindowBuilder(c, WindowBuilder::Layout::None)
       .Grid(grid1_, {.caption = title, .name = "Grid1", .label = false, .literal = true},

@@ -16,6 +16,7 @@
 #include "common/text_file.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
+#include "editors/check_delegate.h"
 #include "entry/input_form.h"
 #include "entry/select_form.h"
 #include "main/menu_owners.h"
@@ -96,6 +97,7 @@ TTeigiSetF::TTeigiSetF(AppContext& app, QWidget* parent) : QDialog(parent), app_
     model_->setHeaderData(column, Qt::Horizontal, QString::fromUtf8(kHeaders[column]));
   }
   grid1_->setModel(model_);
+  grid1_->setItemDelegate(new CheckCellDelegate(grid1_));
   layout->addWidget(grid1_);
   WindowBuilder(c, WindowBuilder::Layout::None)
       .Grid(grid1_, {.caption = "定義設定", .name = "Grid1", .label = false},

@@ -109,6 +109,8 @@ step key p
 step type --delay 120 " kagi42 "
 step key Return
 step key y
+# The digest takes its moment; the program must have written the row before it is stopped.
+sleep 3
 stop
 
 echo "## the next start"
