@@ -42,6 +42,8 @@ class MainMenuHost final : public MenuHost {
   void RereadView() override { form_.DataSQLSet(); }
   void ReloadDefinitions() override { form_.DefinitionsChanged(); }
   void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+  void CountTrash() override { form_.CountTrash(); }
+  void Close() override { form_.close(); }
 
  private:
   TForm1& form_;
