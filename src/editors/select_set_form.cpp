@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
-#include "editors/check_delegate.h"
+#include "editors/editor_grid.h"
 #include "entry/input_form.h"
 #include "main/menu_owners.h"
 #include "speech/menu_bar.h"
@@ -115,6 +115,7 @@ TSelectSetF::TSelectSetF(AppContext& app, QWidget* parent) : QDialog(parent), ap
   c.SetDiscardQuestion("編集中の分類設定", [this] { return changed_; });
   c.KeepGeometry(kGeometryKey);
   c.KeepColumnWidths(grid1_, kGeometryKey, kColumnKeys);
+  c.SetOnOpened([this] { FitColumnsWhenNoneStored(*conventions_, grid1_, kGeometryKey, kColumnKeys); });
   c.FocusOnOpen(grid1_);
   resize(560, 420);
 }

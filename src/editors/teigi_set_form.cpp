@@ -16,7 +16,7 @@
 #include "common/text_file.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
-#include "editors/check_delegate.h"
+#include "editors/editor_grid.h"
 #include "entry/input_form.h"
 #include "entry/select_form.h"
 #include "main/menu_owners.h"
@@ -124,6 +124,7 @@ TTeigiSetF::TTeigiSetF(AppContext& app, QWidget* parent) : QDialog(parent), app_
   c.SetDiscardQuestion("編集中の定義設定", [this] { return changed_; });
   c.KeepGeometry(kGeometryKey);
   c.KeepColumnWidths(grid1_, kGeometryKey, kColumnKeys);
+  c.SetOnOpened([this] { FitColumnsWhenNoneStored(*conventions_, grid1_, kGeometryKey, kColumnKeys); });
   c.FocusOnOpen(grid1_);
   resize(640, 480);
 }

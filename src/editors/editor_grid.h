@@ -1,13 +1,27 @@
 #pragma once
 
-// The check boxes of the editors' grids drawn centred in their cells, at the size of the grid's font
-// and in its text colour, so that an empty box shows at every zoom level and in every colour scheme.
+// What the editors' grids share: check boxes drawn centred in their cells, at the size of the grid's
+// font and in its text colour, so that an empty box shows at every zoom level and in every colour
+// scheme; and columns as wide as their contents until the user has set widths of his own.
 
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <algorithm>
 
+#include "common/geometry.h"
+#include "speech/window_conventions.h"
+
 namespace tesma {
+
+// For the window's opened hook: the grid's font for the zoom level is in place by then.
+inline void FitColumnsWhenNoneStored(const WindowConventions& conventions, QTableView* grid, const char* blockKey,
+                                     const char* columnKeys) {
+  if (ColumnWidths(conventions.Context().gridSizeDat, blockKey, columnKeys, conventions.Shared().display.zoomLevel)
+          .empty()) {
+    grid->resizeColumnsToContents();
+  }
+}
 
 class CheckCellDelegate final : public QStyledItemDelegate {
  public:
