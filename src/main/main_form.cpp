@@ -42,6 +42,7 @@ class MainMenuHost final : public MenuHost {
   void RereadView() override { form_.DataSQLSet(); }
   void ReloadDefinitions() override { form_.DefinitionsChanged(); }
   void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+  void CopyBufferChanged() override { form_.Check_countCon(); }
   void CountTrash() override { form_.CountTrash(); }
   void Close() override { form_.close(); }
 
