@@ -1,12 +1,12 @@
 #pragma once
 
-// The window-test context with one data set made current, its tables made and the default definition
+// The window-test context with one data set made current, its tables made and the shipped definition
 // file beside the program, as the main window leaves the store when an editor opens.
 
 #include <QAbstractItemModel>
 #include <QTableView>
 
-#include "../entry/app_window_test.h"
+#include "app_window_test.h"
 #include "common/text_file.h"
 #include "store/data_module.h"
 
@@ -16,13 +16,10 @@ class EditorTest : public AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
-    WriteTextLines(paths.File(kDefinitionFileName), SplitLines(ReadFileBytes(Resource(kDefinitionFileName))));
-    std::filesystem::create_directories(paths.DataFolder("仕事"));
-    store.SetCurrentDataName("仕事");
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    store.LoadDefinitions();
-    store.LoadChoiceLists();
+    UseShippedDefinitions();
+    OpenDataSet("仕事");
+    store_.LoadDefinitions();
+    store_.LoadChoiceLists();
   }
 
   static void SetCell(QTableView* grid, int row, int column) {
@@ -33,11 +30,6 @@ class EditorTest : public AppWindowTest {
   }
   static bool Checked(QTableView* grid, int row, int column) {
     return grid->model()->index(row, column).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-  }
-  // The texts of the primary path said since the last look, the newest last.
-  std::string LastSaid() {
-    Lines said = Primary();
-    return said.empty() ? std::string() : said.back();
   }
 };
 

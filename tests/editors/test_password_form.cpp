@@ -28,13 +28,13 @@ bool AnyFileHolds(const std::filesystem::path& folder, const std::string& text) 
 class PasswordFormTest : public EditorTest {
  protected:
   void Open(const std::function<void(TPasswordF&)>& script) {
-    TPasswordF window(app, nullptr);
+    TPasswordF window(app_, nullptr);
     RunModal(window, script);
   }
-  int PasswordRows() { return store.CountRows("SELECT * FROM SelectTable WHERE selectSyu=0 AND id=0"); }
+  int PasswordRows() { return store_.CountRows("SELECT * FROM SelectTable WHERE selectSyu=0 AND id=0"); }
   void ExpectNothingOfTheSecretKept(const std::string& secret) {
-    EXPECT_FALSE(AnyFileHolds(program.Path(), secret));
-    for (const std::string& line : speech.recorder->Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_FALSE(AnyFileHolds(program_.Path(), secret));
+    for (const std::string& line : speech_.recorder->Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
   }
 };
 
@@ -44,36 +44,36 @@ TEST_F(PasswordFormTest, ANewPasswordIsStoredWithoutItsBlanksAndOnlyAsADigest) {
     EXPECT_EQ(window.Label1()->text(), QStringLiteral("新規パスワード"));
     EXPECT_FALSE(window.Edit2()->isVisible());
     EXPECT_FALSE(window.Button1()->isVisible());
-    EXPECT_EQ(LastSaid(), "新規パスワードの　文字入力");
+    EXPECT_TRUE(SaysLast("新規パスワードの　文字入力"));
     Key(Qt::Key_Return);  // an empty field does nothing
     EXPECT_TRUE(window.isVisible());
     Type(" kagi42 ");
     EXPECT_EQ(window.Edit1()->displayText(), QStringLiteral("********"));
-    dialogs.ExpectYesNo(false, "新規パスワードを設定しますか");
+    dialogs_.ExpectYesNo(false, "新規パスワードを設定しますか");
     Key(Qt::Key_Return);
     EXPECT_TRUE(window.isVisible());
-    dialogs.ExpectYesNo(true, "新規パスワードを設定しますか");
+    dialogs_.ExpectYesNo(true, "新規パスワードを設定しますか");
     Key(Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), "パスワード設定 ");
+  EXPECT_EQ(app_.ReturnText(), "パスワード設定 ");
   EXPECT_EQ(PasswordRows(), 1);
-  store.LoadStartupPassword("仕事");
-  EXPECT_TRUE(store.PasswordMatches(kSecret));
-  EXPECT_FALSE(store.PasswordMatches(" kagi4"));
+  store_.LoadStartupPassword("仕事");
+  EXPECT_TRUE(store_.PasswordMatches(kSecret));
+  EXPECT_FALSE(store_.PasswordMatches(" kagi4"));
   // The blanks were not part of it: the password alone matches, and so does it with other blanks.
-  EXPECT_TRUE(store.PasswordMatches("  kagi42"));
+  EXPECT_TRUE(store_.PasswordMatches("  kagi42"));
   ExpectNothingOfTheSecretKept(kSecret);
 }
 
 TEST_F(PasswordFormTest, ChangingNeedsTheOldPasswordAndReplacesItInTheSameRow) {
-  store.StorePassword("furui");
-  dialogs.ExpectMessage("パスワードが違います");
+  store_.StorePassword("furui");
+  dialogs_.ExpectMessage("パスワードが違います");
   Open([&](TPasswordF& window) {
     EXPECT_EQ(window.Label1()->text(), QStringLiteral("更新パスワード"));
     Type("chigau");
     Key(Qt::Key_Return);
-    EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
+    EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
     EXPECT_EQ(window.Edit1()->text(), QString()) << "emptied for the next try";
     EXPECT_FALSE(window.Edit2()->isVisible());
     Type("furui");
@@ -83,16 +83,16 @@ TEST_F(PasswordFormTest, ChangingNeedsTheOldPasswordAndReplacesItInTheSameRow) {
     EXPECT_TRUE(window.Button1()->isVisible());
     EXPECT_FALSE(window.Edit1()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), window.Edit2());
-    EXPECT_EQ(LastSaid(), "新規パスワードの　文字入力");
+    EXPECT_TRUE(SaysLast("新規パスワードの　文字入力"));
     Type(kSecret);
-    dialogs.ExpectYesNo(true, "新規パスワードを設定しますか");
+    dialogs_.ExpectYesNo(true, "新規パスワードを設定しますか");
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(app.ReturnText(), "パスワード設定 ");
+  EXPECT_EQ(app_.ReturnText(), "パスワード設定 ");
   EXPECT_EQ(PasswordRows(), 1);
-  store.LoadStartupPassword("仕事");
-  EXPECT_TRUE(store.PasswordMatches(kSecret));
-  EXPECT_FALSE(store.PasswordMatches("furui"));
+  store_.LoadStartupPassword("仕事");
+  EXPECT_TRUE(store_.PasswordMatches(kSecret));
+  EXPECT_FALSE(store_.PasswordMatches("furui"));
   ExpectNothingOfTheSecretKept(kSecret);
   ExpectNothingOfTheSecretKept("furui");
 }
@@ -108,29 +108,29 @@ TEST_F(PasswordFormTest, TheRemoveButtonAsksAndOnlyYesRemoves) {
                {Dialogs::Answer::Yes, false, true, "パスワード解除 "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.answer));
-    store.StorePassword(kSecret);
+    store_.StorePassword(kSecret);
     Open([&](TPasswordF& window) {
       Type(kSecret);
       Key(Qt::Key_Return);
-      dialogs.ExpectYesNoCancel(c.answer, "パスワードを解除しますか");
+      dialogs_.ExpectYesNoCancel(c.answer, "パスワードを解除しますか");
       QTest::mouseClick(window.Button1(), Qt::LeftButton);
       EXPECT_EQ(window.isVisible(), c.open);
       if (c.open) Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(app.ReturnText(), c.returnText);
+    EXPECT_EQ(app_.ReturnText(), c.returnText);
     EXPECT_EQ(PasswordRows(), 1) << "the row stays, empty when removed";
-    EXPECT_EQ(store.LoadStartupPassword("仕事"), !c.removed);
+    EXPECT_EQ(store_.LoadStartupPassword("仕事"), !c.removed);
   }
-  EXPECT_EQ(store.M1db().Select("SELECT SelectStr FROM SelectTable WHERE selectSyu=0").Field("SelectStr"), Value(""));
+  EXPECT_EQ(store_.M1db().Select("SELECT SelectStr FROM SelectTable WHERE selectSyu=0").Field("SelectStr"), Value(""));
 }
 
 TEST_F(PasswordFormTest, EscapeKeepsThePasswordOfTheDataSet) {
-  store.StorePassword(kSecret);
+  store_.StorePassword(kSecret);
   Open([&](TPasswordF&) {
     Type(kSecret);
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
   // The window after it still asks for the old password before a new one.
   Open([&](TPasswordF& window) {
     EXPECT_EQ(window.Label1()->text(), QStringLiteral("更新パスワード"));
@@ -145,7 +145,7 @@ TEST_F(PasswordMainTest, APasswordSetFromTheMenuIsAskedAtTheNextStart) {
   ASSERT_TRUE(Start().Action("kan1")->isEnabled());
   modals_.Push([&](QWidget& window) {
     auto& form = dynamic_cast<TPasswordF&>(window);
-    TypeText(form.Edit1(), kSecret);
+    Commit(form.Edit1(), QString::fromUtf8(kSecret));
     dialogs_.ExpectYesNo(true, "新規パスワードを設定しますか");
     QTest::keyClick(form.Edit1(), Qt::Key_Return);
   });
@@ -156,7 +156,7 @@ TEST_F(PasswordMainTest, APasswordSetFromTheMenuIsAskedAtTheNextStart) {
     EXPECT_EQ(app_.OpenMode(), "password");
     auto* edit = window.findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
-    TypeText(edit, kSecret);
+    Commit(edit, QString::fromUtf8(kSecret));
     QTest::keyClick(edit, Qt::Key_Return);
   });
   EXPECT_TRUE(Start().Ready());

@@ -33,12 +33,12 @@ const Lines kSmallDefinitions = {"[定義]",
 class TeigiSetFormTest : public EditorTest {
  protected:
   void UseDefinitions(const Lines& lines) {
-    WriteTextLines(paths.File(kDefinitionFileName), lines);
-    store.LoadDefinitions();
+    WriteTextLines(paths_.File(kDefinitionFileName), lines);
+    store_.LoadDefinitions();
   }
-  std::filesystem::path OwnFile() const { return store.DataFolder() / kDefinitionFileName; }
+  std::filesystem::path OwnFile() const { return store_.DataFolder() / kDefinitionFileName; }
   void Open(const std::function<void(TTeigiSetF&)>& script) {
-    TTeigiSetF window(app, nullptr);
+    TTeigiSetF window(app_, nullptr);
     RunModal(window, script);
   }
   static void Space(TTeigiSetF& window, int row, int column) {
@@ -57,18 +57,18 @@ TEST_F(TeigiSetFormTest, OpensOnTheGridOfTheDefinitionsAndReadsRowOne) {
     EXPECT_EQ(Text(grid, 4, 2), "件名");
     EXPECT_TRUE(Checked(grid, 4, TTeigiSetF::kShownColumn));
     EXPECT_FALSE(Checked(grid, 0, TTeigiSetF::kShownColumn));
-    EXPECT_EQ(LastSaid(),
-              "定義設定 1 ﾌｨｰﾙﾄﾞ idno 規定名 番号 項目名  表示 ﾁｪｯｸ ﾅｼ IME ﾁｪｯｸ ﾅｼ 入力 ﾁｪｯｸ ﾅｼ 抽出 ﾁｪｯｸ ﾅｼ "
-              "ｱﾗｰﾑ ﾁｪｯｸ ﾅｼ");
+    EXPECT_TRUE(
+        SaysLast("定義設定 1 ﾌｨｰﾙﾄﾞ idno 規定名 番号 項目名  表示 ﾁｪｯｸ ﾅｼ IME ﾁｪｯｸ ﾅｼ 入力 ﾁｪｯｸ ﾅｼ 抽出 ﾁｪｯｸ ﾅｼ "
+                 "ｱﾗｰﾑ ﾁｪｯｸ ﾅｼ"));
     // Without a folder of predefined sets the menu is not offered.
     EXPECT_FALSE(window.Menus().Action("kiteiteigig")->isVisible());
     EXPECT_FALSE(window.Menus().Action("tourokug")->isEnabled());
     SetCell(window.Grid1(), 4, 1);
     QTest::keyClick(window.Grid1(), Qt::Key_End);
-    EXPECT_EQ(LastSaid(), "ﾐｷﾞﾊｼ ｱﾗｰﾑ ﾁｪｯｸ") << "the last column is a check box";
+    EXPECT_TRUE(SaysLast("ﾐｷﾞﾊｼ ｱﾗｰﾑ ﾁｪｯｸ")) << "the last column is a check box";
     QTest::keyClick(window.Grid1(), Qt::Key_Escape);
   });
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
 }
 
 TEST_F(TeigiSetFormTest, TheLastBoxOfARuledColumnCannotBeSwitchedOffAndTheImeColumnHasNoRule) {
@@ -98,20 +98,20 @@ TEST_F(TeigiSetFormTest, TheLastBoxOfARuledColumnCannotBeSwitchedOffAndTheImeCol
   UseDefinitions(kSmallDefinitions);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    if (c.refused >= 0) dialogs.ExpectMessage(c.message);
-    dialogs.ExpectYesNo(true, "編集中の定義設定を登録せずにデータ表に戻りますか");
+    if (c.refused >= 0) dialogs_.ExpectMessage(c.message);
+    dialogs_.ExpectYesNo(true, "編集中の定義設定を登録せずにデータ表に戻りますか");
     Open([&](TTeigiSetF& window) {
       Said();
       for (int row : c.allowed) {
         Space(window, row, c.column);
         EXPECT_FALSE(Checked(window.Grid1(), row, c.column));
-        EXPECT_EQ(LastSaid(), std::string(c.header) + " ﾁｪｯｸ ﾅｼ");
+        EXPECT_TRUE(SaysLast(std::string(c.header) + " ﾁｪｯｸ ﾅｼ"));
       }
       EXPECT_TRUE(window.Changed());
       if (c.refused >= 0) {
         Space(window, c.refused, c.column);
         EXPECT_TRUE(Checked(window.Grid1(), c.refused, c.column)) << "the box is put back";
-        EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
+        EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
       }
       QTest::keyClick(window.Grid1(), Qt::Key_Escape);
     });
@@ -120,8 +120,8 @@ TEST_F(TeigiSetFormTest, TheLastBoxOfARuledColumnCannotBeSwitchedOffAndTheImeCol
 }
 
 TEST_F(TeigiSetFormTest, NoToTheDiscardQuestionKeepsTheWindowAndItsEdits) {
-  dialogs.ExpectYesNo(false, "編集中の定義設定を登録せずにデータ表に戻りますか");
-  dialogs.ExpectYesNo(true, "編集中の定義設定を登録せずにデータ表に戻りますか");
+  dialogs_.ExpectYesNo(false, "編集中の定義設定を登録せずにデータ表に戻りますか");
+  dialogs_.ExpectYesNo(true, "編集中の定義設定を登録せずにデータ表に戻りますか");
   Open([&](TTeigiSetF& window) {
     Space(window, 4, TTeigiSetF::kImeColumn);
     QTest::keyClick(window.Grid1(), Qt::Key_Escape);
@@ -131,21 +131,21 @@ TEST_F(TeigiSetFormTest, NoToTheDiscardQuestionKeepsTheWindowAndItsEdits) {
     window.Menus().Action("Exit1")->trigger();
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
   EXPECT_FALSE(std::filesystem::exists(OwnFile()));
 }
 
 TEST_F(TeigiSetFormTest, TheLastFieldIsNeitherMovedNorOfferedAsATarget) {
   UseDefinitions(kSmallDefinitions);
-  dialogs.ExpectMessage("メモは移動できません");
-  dialogs.ExpectYesNo(true, "番号 現在の位置を 件名 の下に移動しますか");
+  dialogs_.ExpectMessage("メモは移動できません");
+  dialogs_.ExpectYesNo(true, "番号 現在の位置を 件名 の下に移動しますか");
   Open([&](TTeigiSetF& window) {
     QTableView* grid = window.Grid1();
     SetCell(grid, 3, 2);
     window.Menus().Action("Sort1")->trigger();
-    EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
+    EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
 
-    modals.Push([&](QWidget& chooser) {
+    modals_.Push([&](QWidget& chooser) {
       auto* list = dynamic_cast<TSELECTF&>(chooser).ListBox1();
       ASSERT_EQ(list->count(), 3) << "every field but the last";
       EXPECT_EQ(list->item(0)->text(), QStringLiteral("番号 現在の位置"));
@@ -160,10 +160,10 @@ TEST_F(TeigiSetFormTest, TheLastFieldIsNeitherMovedNorOfferedAsATarget) {
     EXPECT_EQ(grid->currentIndex().row(), 2);
     EXPECT_TRUE(window.Changed());
 
-    dialogs.ExpectYesNo(true, "定義を更新しますか");
+    dialogs_.ExpectYesNo(true, "定義を更新しますか");
     QTest::keyClick(window.Grid1(), Qt::Key_F5);
   });
-  EXPECT_EQ(app.ReturnText(), kChanged);
+  EXPECT_EQ(app_.ReturnText(), kChanged);
   EXPECT_EQ(ReadTextLines(OwnFile()),
             (Lines{"[定義]", "1=timeline,日付,,1,1,1,1,1", "2=koumoku1,件名,,1,1,1,1,1", "3=idno,番号,,1,0,1,1,0",
                    "4=memo,メモ,,1,1,1,0,0", "[定義終わり]", "後ろの行"}));
@@ -171,7 +171,7 @@ TEST_F(TeigiSetFormTest, TheLastFieldIsNeitherMovedNorOfferedAsATarget) {
 
 TEST_F(TeigiSetFormTest, RegisteringWithoutAnOwnFileWritesOneFromTheDefaultAndDropsANinthItem) {
   UseDefinitions(kSmallDefinitions);
-  const std::string defaultBytes = test::ReadBytes(paths.File(kDefinitionFileName));
+  const std::string defaultBytes = test::ReadBytes(paths_.File(kDefinitionFileName));
   Open([&](TTeigiSetF& window) {
     QTableView* grid = window.Grid1();
     SetCell(grid, 2, 2);
@@ -180,39 +180,39 @@ TEST_F(TeigiSetFormTest, RegisteringWithoutAnOwnFileWritesOneFromTheDefaultAndDr
 
     SetCell(grid, 2, TTeigiSetF::kNameColumn);
     EXPECT_TRUE(window.Menus().Action("teiseig")->isEnabled());
-    modals.Push([&](QWidget& prompt) {
+    modals_.Push([&](QWidget& prompt) {
       auto& input = dynamic_cast<TInputF&>(prompt);
-      EXPECT_EQ(app.OpenMode(), "項目名");
+      EXPECT_EQ(app_.OpenMode(), "項目名");
       input.Edit1()->setText(QStringLiteral("書名"));
       QTest::keyClick(input.Edit1(), Qt::Key_Return);
     });
     QTest::keyClick(window.Grid1(), Qt::Key_F3);
     EXPECT_EQ(Text(grid, 2, TTeigiSetF::kNameColumn), "書名");
     // A prompt given up leaves the name.
-    modals.Push([&](QWidget& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); });
+    modals_.Push([&](QWidget& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); });
     QTest::keyClick(window.Grid1(), Qt::Key_F3);
     EXPECT_EQ(Text(grid, 2, TTeigiSetF::kNameColumn), "書名");
 
-    dialogs.ExpectYesNo(false, "定義を更新しますか");
+    dialogs_.ExpectYesNo(false, "定義を更新しますか");
     QTest::keyClick(window.Grid1(), Qt::Key_F5);
     EXPECT_TRUE(window.isVisible());
-    dialogs.ExpectYesNo(true, "定義を更新しますか");
+    dialogs_.ExpectYesNo(true, "定義を更新しますか");
     QTest::keyClick(window.Grid1(), Qt::Key_F5);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), kChanged);
+  EXPECT_EQ(app_.ReturnText(), kChanged);
   EXPECT_EQ(ReadTextLines(OwnFile()),
             (Lines{"[定義]", "1=idno,番号,,1,0,1,1,0", "2=timeline,日付,,1,1,1,1,1", "3=koumoku1,件名,書名,1,1,1,1,1",
                    "4=memo,メモ,,1,1,1,0,0", "[定義終わり]", "後ろの行"}));
-  EXPECT_EQ(test::ReadBytes(paths.File(kDefinitionFileName)), defaultBytes) << "the default copy stays";
+  EXPECT_EQ(test::ReadBytes(paths_.File(kDefinitionFileName)), defaultBytes) << "the default copy stays";
 }
 
 TEST_F(TeigiSetFormTest, APredefinedSetReplacesTheDataSetsFileAtOnce) {
-  std::filesystem::create_directories(paths.PredefinedFolder());
-  WriteTextLines(paths.PredefinedFolder() / "小さな定義.dat", kSmallDefinitions);
-  WriteTextLines(paths.PredefinedFolder() / "説明.txt", {"一覧に出ない"});
-  dialogs.ExpectYesNo(false, "小さな定義に定義を変更しますか");
-  dialogs.ExpectYesNo(true, "小さな定義に定義を変更しますか");
+  std::filesystem::create_directories(paths_.PredefinedFolder());
+  WriteTextLines(paths_.PredefinedFolder() / "小さな定義.dat", kSmallDefinitions);
+  WriteTextLines(paths_.PredefinedFolder() / "説明.txt", {"一覧に出ない"});
+  dialogs_.ExpectYesNo(false, "小さな定義に定義を変更しますか");
+  dialogs_.ExpectYesNo(true, "小さな定義に定義を変更しますか");
   Open([&](TTeigiSetF& window) {
     QMenu* menu = window.Menus().Menu("kiteiteigig");
     ASSERT_EQ(menu->actions().size(), 1);
@@ -225,9 +225,9 @@ TEST_F(TeigiSetFormTest, APredefinedSetReplacesTheDataSetsFileAtOnce) {
     item->trigger();
     EXPECT_EQ(ReadTextLines(OwnFile()), kSmallDefinitions);
     EXPECT_EQ(window.Grid1()->model()->rowCount(), 4);
-    EXPECT_EQ(store.Definitions().size(), 4u);
+    EXPECT_EQ(store_.Definitions().size(), 4u);
     EXPECT_TRUE(window.Changed());
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     QTest::keyClick(window.Grid1(), Qt::Key_Escape);
   });
   EXPECT_EQ(ReadTextLines(OwnFile()), kSmallDefinitions) << "closing without registering keeps the loaded set";
