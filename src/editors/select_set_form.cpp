@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
+#include "editors/choice_list_write.h"
 #include "editors/editor_grid.h"
 #include "entry/input_form.h"
 #include "main/menu_owners.h"
@@ -284,31 +285,15 @@ void TSelectSetF::RegisterCon() {
     ReadCurrentRow();
     return;
   }
-  Connection& db = app_.store.M1db();
-  db.Begin();
-  try {
-    for (int r = 0; r < model_->rowCount(); ++r) {
-      // A row without text is the empty row of a list that has no item yet: there is nothing to keep.
-      if (Cell(r, kTextColumn).empty()) continue;
-      const std::int64_t id = ToInt(Cell(r, kIdColumn)) > 0 ? ToInt(Cell(r, kIdColumn)) : r + 1;
-      const Params values = {Value(Cell(r, kTextColumn)),
-                             Value(r + 1),
-                             Value(model_->item(r, kShownColumn)->checkState() == Qt::Checked ? 1 : 0),
-                             Value(Cell(r, kKeyColumn)),
-                             Value(id),
-                             Value(listNumber_)};
-      if (db.Execute("UPDATE SelectTable SET SelectStr=?, SortNo=?, HyojiChk=?, key=? WHERE id=? AND selectSyu=?",
-                     values) == 0) {
-        db.Execute(
-            "INSERT INTO SelectTable (SelectStr, SortNo, HyojiChk, key, id, selectSyu) VALUES (?, ?, ?, ?, ?, ?)",
-            values);
-      }
-    }
-    db.Commit();
-  } catch (...) {
-    db.Rollback();
-    throw;
+  std::vector<ChoiceRow> rows;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    const int id = ToInt(Cell(r, kIdColumn));
+    rows.push_back({.id = id > 0 ? id : r + 1,
+                    .text = Cell(r, kTextColumn),
+                    .shown = model_->item(r, kShownColumn)->checkState() == Qt::Checked,
+                    .key = Cell(r, kKeyColumn)});
   }
+  WriteChoiceList(app_.store.M1db(), listNumber_, rows);
   app_.store.LoadChoiceLists();
   SetChanged(false);
   conventions_->CloseConfirmed(kChanged);
