@@ -13,9 +13,9 @@ class Connection;
 struct ChoiceRow {
   // The item's id (its row number when it was added).
   int id = 0;
-  std::string text;
+  std::string text = {};
   bool shown = true;
-  std::string key;
+  std::string key = {};
 };
 
 // Updates the row of each item (selectSyu = listNumber, id) or appends one, with SortNo := its position
