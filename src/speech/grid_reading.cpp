@@ -140,7 +140,9 @@ std::string GridReading::AfterMove(const Move& move) {
       }
       case Move::End: {
         int last = LastColumn();
-        text = move.edge + HeaderText(last) + " " + CellText(row, last);
+        // A check box has no text: its state is what End tells.
+        text = move.edge +
+               (IsCheckColumn(row, last) ? CellReading(row, last) : HeaderText(last) + " " + CellText(row, last));
         break;
       }
       case Move::Repeat:
