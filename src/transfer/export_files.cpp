@@ -1,0 +1,236 @@
+#include "transfer/export_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "common/dates.h"
+#include "common/sjis.h"
+#include "common/tesma_error.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "store/engine.h"
+
+namespace tesma {
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+ItiranType EntryOfRow(const Rows& rows) {
+  ItiranType e;
+  e.idNo = static_cast<std::int32_t>(VariantInt(rows.Field("idNo"), 0));
+  e.timeline = static_cast<std::int32_t>(VariantInt(rows.Field("timeline"), 0));
+  Value t1 = rows.Field("time1"), t2 = rows.Field("time2");
+  if (!t1.IsNull()) e.time1 = std::to_string(VariantInt(t1, 0));
+  if (!t2.IsNull()) e.time2 = std::to_string(VariantInt(t2, 0));
+  for (int i = 0; i < 10; ++i) {
+    e.koumoku[static_cast<std::size_t>(i)] = VariantText(rows.Field("koumoku" + std::to_string(i + 1)), "");
+  }
+  for (int i = 0; i < 3; ++i) {
+    e.select[static_cast<std::size_t>(i)] =
+        static_cast<std::int32_t>(VariantInt(rows.Field("select" + std::to_string(i + 1)), 0));
+  }
+  e.URL = VariantText(rows.Field("URL"), "");
+  e.Memo = VariantText(rows.Field("Memo"), "");
+  return e;
+}
+
+void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  std::string bytes;
+  try {
+    bytes = Cp932Encode(text);
+  } catch (const TesmaError& e) {
+    throw TesmaError(file.filename().string() + " を書き出せません: " + e.what());
+  }
+  WriteFileAtomic(file, bytes);
+}
+
+void MakeFolders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw TesmaError(folder.string() + " を作れません (" + ec.message() + ")");
+}
+
+}  // namespace
+
+std::filesystem::path ExportFolderOf(std::string_view folderSetting) {
+  return std::filesystem::path(std::string(folderSetting)) / kExportRootName;
+}
+
+std::string ExportDateText(std::int32_t timeline) {
+  std::string digits = std::to_string(timeline);
+  std::string y, m, d;
+  if (digits.size() == 8) {
+    y = digits.substr(0, 4);
+    m = PadNumber(NumberOf(digits.substr(4, 2)), " ", 2);
+    d = PadNumber(NumberOf(digits.substr(6, 2)), " ", 2);
+  }
+  return y + "年" + m + "月" + d + "日 (" + WeekdayText(timeline) + ")";
+}
+
+std::string ExportTimeText(std::string_view stored) {
+  if (stored.empty() || stored.size() > 4 || !IsAllDigits(stored)) return {};
+  int n = NumberOf(stored);
+  int hour = n / 100, minute = n % 100;
+  if (hour >= 24 || minute >= 60) return {};
+  return std::to_string(hour) + "時" + PadNumber(minute, " ", 2) + "分";
+}
+
+std::string ExportValue(std::string_view fieldName, const ItiranType& e, const ChoiceLists& choices) {
+  if (fieldName == "idno") return std::to_string(e.idNo);
+  if (fieldName == "timeline") return ExportDateText(e.timeline);
+  if (Contains(fieldName, "koumoku")) {
+    int n = NumberOf(fieldName);
+    if (n >= 1 && n <= 10) return e.koumoku[static_cast<std::size_t>(n - 1)];
+    return {};
+  }
+  if (fieldName == "memo") return e.Memo;
+  if (fieldName == "url") return e.URL;
+  if (Contains(fieldName, "select")) {
+    int n = NumberOf(fieldName);
+    if (n < 1 || n > 3) return {};
+    return choices.ChoiceText(n, e.select[static_cast<std::size_t>(n - 1)]);
+  }
+  if (Contains(fieldName, "time")) return ExportTimeText(NumberOf(fieldName) == 2 ? e.time2 : e.time1);
+  return {};
+}
+
+std::string PeriodName(const std::vector<ItiranType>& entries) {
+  if (entries.empty()) return {};
+  auto [low, high] = std::minmax_element(entries.begin(), entries.end(),
+                                         [](const ItiranType& a, const ItiranType& b) { return a.timeline < b.timeline; });
+  if (low->timeline == high->timeline) return std::to_string(low->timeline);
+  return std::to_string(low->timeline) + "～" + std::to_string(high->timeline);
+}
+
+std::filesystem::path MakeNumberedFolder(const std::filesystem::path& parent, const std::string& prefix) {
+  MakeFolders(parent);
+  for (int n = 1; n <= 999; ++n) {
+    std::filesystem::path folder = parent / (prefix + "_" + PadNumber(n, "0", 3));
+    // create_directory says whether it made the folder, so one that appears meanwhile is skipped too.
+    std::error_code ec;
+    if (std::filesystem::create_directory(folder, ec)) return folder;
+    if (ec && ec != std::errc::file_exists) throw TesmaError(folder.string() + " を作れません (" + ec.message() + ")");
+  }
+  throw TesmaError("書き出し先の " + (parent / prefix).string() +
+                   "_001 から _999 までのフォルダがすべてあるため、書き出せません。\n"
+                   "古いフォルダを移すか消してから、もう一度書き出してください。");
+}
+
+std::vector<ItiranType> ReadExportSet(Connection& connection, const std::vector<std::int32_t>& ids,
+                                      bool extractedOnly) {
+  std::vector<ItiranType> entries;
+  std::vector<std::int32_t> sorted(ids);
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  // Bound ids in chunks stay below the engine's limit on parameters.
+  constexpr std::size_t kChunk = 500;
+  for (std::size_t start = 0; start < sorted.size(); start += kChunk) {
+    std::size_t end = std::min(sorted.size(), start + kChunk);
+    std::string sql = "SELECT * FROM YoteiTable WHERE DelChk=0";
+    if (extractedOnly) sql += " AND TyusyutuChk=1";
+    sql += " AND idNo IN (";
+    Params params;
+    for (std::size_t i = start; i < end; ++i) {
+      sql += i == start ? "?" : ",?";
+      params.emplace_back(sorted[i]);
+    }
+    sql += ") ORDER BY idNo";
+    Rows rows = connection.Select(sql, params);
+    for (rows.First(); !rows.Eof(); rows.Next()) entries.push_back(EntryOfRow(rows));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ItiranType& a, const ItiranType& b) { return a.timeline < b.timeline; });
+  return entries;
+}
+
+std::vector<std::string> TextLinesOf(const ItiranType& entry, const ExportFields& fields,
+                                     const ChoiceLists& choices) {
+  std::vector<std::string> lines;
+  for (const TeigiType& f : fields) {
+    if (f.fieldName == "memo") {
+      lines.push_back("*** " + f.displayName + " ***");
+      for (auto& line : SplitLines(entry.Memo)) lines.push_back(std::move(line));
+      lines.emplace_back();
+    } else {
+      lines.push_back(f.displayName + " : " + ExportValue(f.fieldName, entry, choices));
+    }
+  }
+  return lines;
+}
+
+std::string CsvItem(std::string_view value) { return "\"" + ReplaceAll(value, "\"", "\"\"") + "\""; }
+
+std::vector<std::string> CsvLinesOf(const std::vector<ItiranType>& entries, const ExportFields& fields,
+                                    const ChoiceLists& choices) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size() + 1);
+  std::string line;
+  for (const TeigiType& f : fields) line += (line.empty() ? "" : ",") + CsvItem(f.displayName);
+  lines.push_back(std::move(line));
+  for (const ItiranType& e : entries) {
+    line.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) line += ',';
+      line += CsvItem(ExportValue(fields[i].fieldName, e, choices));
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::filesystem::path WriteTextExport(const std::filesystem::path& exportFolder, const std::vector<ItiranType>& entries,
+                                      const ExportFields& fields, const ChoiceLists& choices, TextMethod method) {
+  const std::filesystem::path textFolder = exportFolder / "TEXT";
+  const std::string period = PeriodName(entries);
+  if (method == TextMethod::Renketu) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) lines.emplace_back();
+      for (auto& line : TextLinesOf(entries[i], fields, choices)) lines.push_back(std::move(line));
+    }
+    // Encoded before the folder is made, so a character Shift-JIS cannot hold leaves no empty folder.
+    for (const auto& line : lines) {
+      if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
+    }
+    std::filesystem::path folder = MakeNumberedFolder(textFolder, "Renketu_" + period);
+    WriteLines(folder / "Renketu.txt", lines);
+    return folder;
+  }
+  std::vector<std::vector<std::string>> files;
+  files.reserve(entries.size());
+  for (const auto& e : entries) {
+    files.push_back(TextLinesOf(e, fields, choices));
+    for (const auto& line : files.back()) {
+      if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
+    }
+  }
+  const int width = std::max(3, static_cast<int>(std::to_string(entries.size()).size()));
+  std::filesystem::path folder = MakeNumberedFolder(textFolder, "Kobetu_" + period);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string name =
+        std::to_string(entries[i].timeline) + "_" + PadNumber(static_cast<std::int64_t>(i + 1), "0", width) + ".txt";
+    WriteLines(folder / name, files[i]);
+  }
+  return folder;
+}
+
+std::filesystem::path WriteCsvExport(const std::filesystem::path& exportFolder, const std::vector<ItiranType>& entries,
+                                     const ExportFields& fields, const ChoiceLists& choices, std::int32_t today) {
+  std::vector<std::string> lines = CsvLinesOf(entries, fields, choices);
+  for (const auto& line : lines) {
+    if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
+  }
+  std::filesystem::path folder = MakeNumberedFolder(exportFolder / "CSV", PeriodName(entries));
+  std::filesystem::path file = folder / (std::to_string(today) + ".csv");
+  WriteLines(file, lines);
+  return file;
+}
+
+}  // namespace tesma
