@@ -1,7 +1,12 @@
 #include "transfer/export_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -36,19 +41,68 @@ ItiranType EntryOfRow(const Rows& rows) {
   return e;
 }
 
-void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+// The Shift-JIS bytes of the lines, each ended by CR LF. Throws TesmaError naming a character Shift-JIS
+// cannot hold.
+std::string BytesOf(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
     text += line;
     text += "\r\n";
   }
-  std::string bytes;
   try {
-    bytes = Cp932Encode(text);
+    return Cp932Encode(text);
   } catch (const TesmaError& e) {
-    throw TesmaError(file.filename().string() + " を書き出せません: " + e.what());
+    throw TesmaError(std::string("書き出せません: ") + e.what());
   }
-  WriteFileAtomic(file, bytes);
+}
+
+struct FileBytes {
+  std::string name;
+  std::string bytes;
+};
+
+// Writes the files into a hidden folder beside the reserved (empty) folder and then renames it into its
+// place, so the numbered folder holds every file or none. One flush of the file system at the end, where
+// a flush per file would cost more than the whole export.
+void WriteFolderAtomic(const std::filesystem::path& folder, const std::vector<FileBytes>& files) {
+  const std::filesystem::path part = folder.parent_path() / ("." + folder.filename().string() + ".part");
+  std::error_code ec;
+  std::filesystem::remove_all(part, ec);
+  auto fail = [&](const std::string& what, int err) {
+    std::error_code ignored;
+    std::filesystem::remove_all(part, ignored);
+    std::filesystem::remove(folder, ignored);
+    throw TesmaError(what + " に書き込めません (" + std::strerror(err) + ")");
+  };
+  if (mkdir(part.c_str(), 0777) != 0) fail(part.string(), errno);
+  for (const FileBytes& f : files) {
+    const std::filesystem::path file = part / f.name;
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) fail(folder.string() + "/" + f.name, errno);
+    const char* p = f.bytes.data();
+    std::size_t left = f.bytes.size();
+    while (left > 0) {
+      ssize_t n = write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        close(fd);
+        fail(folder.string() + "/" + f.name, err);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) fail(folder.string() + "/" + f.name, errno);
+  }
+  int dir = open(part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    int synced = syncfs(dir);
+    int err = errno;
+    close(dir);
+    if (synced != 0) fail(folder.string(), err);
+  }
+  // A directory replaces an empty one in a single rename.
+  if (std::rename(part.c_str(), folder.c_str()) != 0) fail(folder.string(), errno);
 }
 
 void MakeFolders(const std::filesystem::path& folder) {
@@ -189,47 +243,37 @@ std::filesystem::path WriteTextExport(const std::filesystem::path& exportFolder,
                                       const ExportFields& fields, const ChoiceLists& choices, TextMethod method) {
   const std::filesystem::path textFolder = exportFolder / "TEXT";
   const std::string period = PeriodName(entries);
+  // Everything is encoded before a folder is made, so a character Shift-JIS cannot hold leaves none.
   if (method == TextMethod::Renketu) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i > 0) lines.emplace_back();
       for (auto& line : TextLinesOf(entries[i], fields, choices)) lines.push_back(std::move(line));
     }
-    // Encoded before the folder is made, so a character Shift-JIS cannot hold leaves no empty folder.
-    for (const auto& line : lines) {
-      if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
-    }
+    std::string bytes = BytesOf(lines);
     std::filesystem::path folder = MakeNumberedFolder(textFolder, "Renketu_" + period);
-    WriteLines(folder / "Renketu.txt", lines);
+    WriteFileAtomic(folder / "Renketu.txt", bytes);
     return folder;
   }
-  std::vector<std::vector<std::string>> files;
-  files.reserve(entries.size());
-  for (const auto& e : entries) {
-    files.push_back(TextLinesOf(e, fields, choices));
-    for (const auto& line : files.back()) {
-      if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
-    }
-  }
   const int width = std::max(3, static_cast<int>(std::to_string(entries.size()).size()));
-  std::filesystem::path folder = MakeNumberedFolder(textFolder, "Kobetu_" + period);
+  std::vector<FileBytes> files;
+  files.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::string name =
-        std::to_string(entries[i].timeline) + "_" + PadNumber(static_cast<std::int64_t>(i + 1), "0", width) + ".txt";
-    WriteLines(folder / name, files[i]);
+    files.push_back({std::to_string(entries[i].timeline) + "_" + PadNumber(static_cast<std::int64_t>(i + 1), "0", width) +
+                         ".txt",
+                     BytesOf(TextLinesOf(entries[i], fields, choices))});
   }
+  std::filesystem::path folder = MakeNumberedFolder(textFolder, "Kobetu_" + period);
+  WriteFolderAtomic(folder, files);
   return folder;
 }
 
 std::filesystem::path WriteCsvExport(const std::filesystem::path& exportFolder, const std::vector<ItiranType>& entries,
                                      const ExportFields& fields, const ChoiceLists& choices, std::int32_t today) {
-  std::vector<std::string> lines = CsvLinesOf(entries, fields, choices);
-  for (const auto& line : lines) {
-    if (!CanCp932Hold(line)) throw TesmaError("Shift-JIS で書けない文字 " + FirstUnmappableChar(line) + " があります");
-  }
+  std::string bytes = BytesOf(CsvLinesOf(entries, fields, choices));
   std::filesystem::path folder = MakeNumberedFolder(exportFolder / "CSV", PeriodName(entries));
   std::filesystem::path file = folder / (std::to_string(today) + ".csv");
-  WriteLines(file, lines);
+  WriteFileAtomic(file, bytes);
   return file;
 }
 
