@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   tesma::Paths paths(tesma::Paths::RunningProgramFolder());
   std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni());
   tesma::QtDialogs dialogs(*speech);
-  tesma::RunQuorex(dialogs, paths.ProgramFolder(), [](const std::filesystem::path& file) {
-    return tesma::OpenMdbTable(file, tesma::kQuorexTable);
-  });
+  tesma::RunQuorex(dialogs, paths.ProgramFolder(),
+                   [](const std::filesystem::path& file) { return tesma::OpenMdbTable(file, tesma::kQuorexTable); });
   return 0;
 }

@@ -67,9 +67,8 @@ std::string ShortDateOf(double days) {
   using namespace std::chrono;
   const auto day = static_cast<int>(std::trunc(days));
   year_month_day ymd{sys_days{year{1899} / December / 30} + std::chrono::days{day}};
-  return PadNumber(static_cast<int>(ymd.year()), "0", 4) + "/" +
-         PadNumber(static_cast<unsigned>(ymd.month()), "0", 2) + "/" +
-         PadNumber(static_cast<unsigned>(ymd.day()), "0", 2);
+  return PadNumber(static_cast<int>(ymd.year()), "0", 4) + "/" + PadNumber(static_cast<unsigned>(ymd.month()), "0", 2) +
+         "/" + PadNumber(static_cast<unsigned>(ymd.day()), "0", 2);
 }
 
 std::string HhmmOf(double days) {
@@ -84,7 +83,8 @@ std::vector<Tesma1Record> Tesma1RecordsOf(RowSource& source) {
   std::vector<std::string> columns = source.Columns();
   std::size_t index[5];
   for (std::size_t k = 0; k < 5; ++k) {
-    auto it = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return SameName(c, kNames[k]); });
+    auto it =
+        std::find_if(columns.begin(), columns.end(), [&](const std::string& c) { return SameName(c, kNames[k]); });
     if (it == columns.end()) throw TesmaError(std::string("テーブル skdata_t に列 ") + kNames[k] + " がありません");
     index[k] = static_cast<std::size_t>(it - columns.begin());
   }

@@ -1,5 +1,6 @@
 #include "transfer/csv_import.h"
 
+#include <functional>
 #include <map>
 
 #include "common/dates.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr int kChoiceTextBytes = 30;
 
 // The entry columns of the insert, in order; a mapped field fills its own slot.
-constexpr const char* kColumns[] = {"timeline", "time1",    "time2",    "koumoku1", "koumoku2", "koumoku3",
-                                    "koumoku4", "koumoku5", "koumoku6", "koumoku7", "koumoku8", "koumoku9",
-                                    "koumoku10", "URL",     "select1",  "select2",  "select3"};
+constexpr const char* kColumns[] = {"timeline",  "time1",    "time2",    "koumoku1", "koumoku2", "koumoku3",
+                                    "koumoku4",  "koumoku5", "koumoku6", "koumoku7", "koumoku8", "koumoku9",
+                                    "koumoku10", "URL",      "select1",  "select2",  "select3"};
 constexpr std::size_t kColumnCount = std::size(kColumns);
 
 // The slot of a target field, or -1.
@@ -56,7 +57,8 @@ struct ChoiceIndex {
 std::array<ChoiceIndex, 3> ReadChoiceIndex(Connection* target) {
   std::array<ChoiceIndex, 3> index;
   if (!target || !target->TableExists("SelectTable")) return index;
-  Rows rows = target->Select("SELECT selectSyu,id,SelectStr FROM SelectTable WHERE selectSyu BETWEEN 1 AND 3 ORDER BY id");
+  Rows rows =
+      target->Select("SELECT selectSyu,id,SelectStr FROM SelectTable WHERE selectSyu BETWEEN 1 AND 3 ORDER BY id");
   for (rows.First(); !rows.Eof(); rows.Next()) {
     auto list = static_cast<std::size_t>(VariantInt(rows.Field("selectSyu"), 0) - 1);
     auto id = static_cast<std::int32_t>(VariantInt(rows.Field("id"), 0));
@@ -71,9 +73,12 @@ std::string LineFault(const char* what, int line) {
   return std::string(what) + std::to_string(line) + "目付近を\n修正して下さい";
 }
 
-// Runs the checks; fills values (one row of column values per entry) when asked.
+// Runs the checks; with emit, hands it the column values of each entry as soon as its record passed,
+// and afterwards those of each new choice (list number, id, text).
+using Emit = std::function<void(const Params&)>;
 CsvImportCheck Check(const std::vector<CsvRecord>& records, const std::vector<std::string>& mapping, bool headerLine,
-                     Connection* target, std::int32_t today, std::vector<Params>* values) {
+                     Connection* target, std::int32_t today, const Emit* emit) {
+  const bool values = emit != nullptr;
   CsvImportCheck result;
   std::vector<std::pair<std::size_t, int>> mapped;  // column, slot
   for (std::size_t c = 0; c < mapping.size(); ++c) {
@@ -87,6 +92,7 @@ CsvImportCheck Check(const std::vector<CsvRecord>& records, const std::vector<st
   }
   std::array<ChoiceIndex, 3> choices = ReadChoiceIndex(target);
   const std::size_t columns = records.empty() ? 0 : records.front().items.size();
+  Params row;
   for (std::size_t r = headerLine ? 1 : 0; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     if (record.items.size() < columns) {
@@ -94,10 +100,10 @@ CsvImportCheck Check(const std::vector<CsvRecord>& records, const std::vector<st
       result.message = LineFault("CSV書式エラー行:", record.line);
       return result;
     }
-    Params row;
     if (values) {
       row.resize(kColumnCount);
       row[0] = Value(today);
+      for (std::size_t s = 1; s <= 2; ++s) row[s] = Value();
       for (std::size_t s = 3; s <= 13; ++s) row[s] = Value("");
       for (std::size_t s = 14; s < kColumnCount; ++s) row[s] = Value(0);
     }
@@ -121,17 +127,16 @@ CsvImportCheck Check(const std::vector<CsvRecord>& records, const std::vector<st
         row[static_cast<std::size_t>(slot)] = Value(item);
       }
     }
-    if (values) values->push_back(std::move(row));
+    if (values) (*emit)(row);
     ++result.entryCount;
   }
   for (std::size_t l = 0; l < 3; ++l) {
     result.newChoices[l] = choices[l].added;
-    // The ids the new choices got, so that the caller's append matches what the entries store.
+    // The ids the entries already store for them.
     if (values) {
       for (std::size_t k = 0; k < choices[l].added.size(); ++k) {
-        Params choice{Value(static_cast<std::int64_t>(l + 1)),
-                      Value(choices[l].maxId + 1 + static_cast<std::int32_t>(k)), Value(choices[l].added[k])};
-        values->push_back(std::move(choice));
+        std::int32_t id = choices[l].maxId + 1 + static_cast<std::int32_t>(k);
+        (*emit)({Value(static_cast<std::int64_t>(l + 1)), Value(id), Value(id), Value(choices[l].added[k])});
       }
     }
   }
@@ -202,28 +207,28 @@ CsvImportCheck CheckCsvImport(const std::vector<CsvRecord>& records, const std::
   return Check(records, mapping, headerLine, target, 0, nullptr);
 }
 
-std::size_t ImportCsv(Connection& target, const std::vector<CsvRecord>& records, const std::vector<std::string>& mapping,
-                      bool headerLine, std::int32_t today) {
-  std::vector<Params> values;
-  CsvImportCheck check = Check(records, mapping, headerLine, &target, today, &values);
-  if (check.fault != CsvImportCheck::Fault::None) throw TesmaError(check.message);
+std::size_t ImportCsv(Connection& target, const std::vector<CsvRecord>& records,
+                      const std::vector<std::string>& mapping, bool headerLine, std::int32_t today) {
   std::string insert = "INSERT INTO YoteiTable (";
   for (std::size_t i = 0; i < kColumnCount; ++i) insert += std::string(i ? "," : "") + kColumns[i];
   insert += ",DelChk) VALUES (";
   for (std::size_t i = 0; i < kColumnCount; ++i) insert += i ? ",?" : "?";
   insert += ",0)";
+  const std::string insertChoice =
+      "INSERT INTO SelectTable (selectSyu,id,SortNo,SelectStr,HyojiChk) VALUES (?,?,?,?,1)";
+  CsvImportCheck check;
   try {
+    // Each entry goes in as soon as its record passed the checks; a fault found later rolls them back.
     Transaction transaction(target);
-    for (std::size_t i = 0; i < check.entryCount; ++i) target.Execute(insert, values[i]);
-    for (std::size_t i = check.entryCount; i < values.size(); ++i) {
-      Params& v = values[i];
-      target.Execute("INSERT INTO SelectTable (selectSyu,id,SortNo,SelectStr,HyojiChk) VALUES (?,?,?,?,1)",
-                     {v[0], v[1], v[1], v[2]});
-    }
-    transaction.Commit();
+    Emit emit = [&](const Params& values) {
+      target.Execute(values.size() == kColumnCount ? insert : insertChoice, values);
+    };
+    check = Check(records, mapping, headerLine, &target, today, &emit);
+    if (check.fault == CsvImportCheck::Fault::None) transaction.Commit();
   } catch (const TesmaError& e) {
     throw TesmaError(std::string("取り込みに失敗したため、何も取り込んでいません。\n") + e.what());
   }
+  if (check.fault != CsvImportCheck::Fault::None) throw TesmaError(check.message);
   return check.entryCount;
 }
 

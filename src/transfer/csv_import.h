@@ -32,8 +32,7 @@ std::vector<CsvTarget> CsvTargetsOf(const DefinitionTable& definitions);
 std::vector<CsvTarget> OfferedTargets(const std::vector<CsvTarget>& targets, const std::vector<std::string>& mapping,
                                       std::size_t row);
 // What Space gives: the offered target after the row's current one, after the last one none (empty).
-std::string NextTarget(const std::vector<CsvTarget>& targets, const std::vector<std::string>& mapping,
-                       std::size_t row);
+std::string NextTarget(const std::vector<CsvTarget>& targets, const std::vector<std::string>& mapping, std::size_t row);
 
 // The date of an item ("2024年 1月 5日 (金)", "2007/4/1", "20070401"); 0 when it gives none.
 std::int32_t CsvDateOf(std::string_view item);
@@ -62,7 +61,7 @@ CsvImportCheck CheckCsvImport(const std::vector<CsvRecord>& records, const std::
 // target. An entry without a readable date gets `today`. Returns the number of entries. On a failure
 // everything is rolled back and TesmaError says so. Texts too long for their column are cut at a whole
 // Shift-JIS character.
-std::size_t ImportCsv(Connection& target, const std::vector<CsvRecord>& records, const std::vector<std::string>& mapping,
-                      bool headerLine, std::int32_t today);
+std::size_t ImportCsv(Connection& target, const std::vector<CsvRecord>& records,
+                      const std::vector<std::string>& mapping, bool headerLine, std::int32_t today);
 
 }  // namespace tesma

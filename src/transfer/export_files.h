@@ -38,8 +38,7 @@ std::filesystem::path MakeNumberedFolder(const std::filesystem::path& parent, co
 
 // The rows of YoteiTable with those ids that are not in the trash (and, when extractedOnly, carry the
 // extraction mark), in ascending date order; entries of one date keep their id order.
-std::vector<ItiranType> ReadExportSet(Connection& connection, const std::vector<std::int32_t>& ids,
-                                      bool extractedOnly);
+std::vector<ItiranType> ReadExportSet(Connection& connection, const std::vector<std::int32_t>& ids, bool extractedOnly);
 
 // The fields the user checked, in definition order.
 using ExportFields = std::vector<TeigiType>;

@@ -23,7 +23,8 @@ std::vector<Tesma1Record> ReadTesma1Records(std::string_view text) {
   bool inRecord = false, collecting = false;
   Tesma1Record current;
   auto isTag = [](const std::string& l) {
-    return l.size() > 2 && l.front() == '<' && l.back() == '>' && IsAllDigits(std::string_view(l).substr(1, l.size() - 2));
+    return l.size() > 2 && l.front() == '<' && l.back() == '>' &&
+           IsAllDigits(std::string_view(l).substr(1, l.size() - 2));
   };
   auto finish = [&] {
     collecting = false;
@@ -36,8 +37,8 @@ std::vector<Tesma1Record> ReadTesma1Records(std::string_view text) {
     const std::string& line = lines[i];
     if (collecting) {
       // A memo line that reads "<memoend>" stays memo text unless a record or the end of the file follows.
-      if (line == "<memoend>" && (i + 1 >= lines.size() || isTag(lines[i + 1]) ||
-                                  (i + 2 >= lines.size() && lines[i + 1].empty()))) {
+      if (line == "<memoend>" &&
+          (i + 1 >= lines.size() || isTag(lines[i + 1]) || (i + 2 >= lines.size() && lines[i + 1].empty()))) {
         finish();
         continue;
       }

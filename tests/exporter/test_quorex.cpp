@@ -167,13 +167,15 @@ TEST_F(QuorexRunTest, AReadErrorWritesNothingAndSaysWhy) {
     s.failAtEnd = true;
   };
   Run("/data/Dazovuvad.mdb");
-  EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"確認:テスマ１のデータを読み込めませんでした。\nページが読めません"}));
+  EXPECT_EQ(dialogs.shown,
+            (std::vector<std::string>{"確認:テスマ１のデータを読み込めませんでした。\nページが読めません"}));
   EXPECT_EQ(ReadBytes(Output()), "earlier export");
 }
 
 TEST_F(QuorexRunTest, CharactersShiftJisCannotHoldAreReplacedOnlyWhenTheUserAgrees) {
   fill = [](FakeSource& s) {
-    s.rows = {{Date(45296), Null(), Null(), Text("𠮷野家"), Text("🍣")}, {Date(45297), Null(), Null(), Text("ok"), Null()}};
+    s.rows = {{Date(45296), Null(), Null(), Text("𠮷野家"), Text("🍣")},
+              {Date(45297), Null(), Null(), Text("ok"), Null()}};
   };
   const std::string question =
       "確認?Shift-JIS で書けない文字が 2 個あります（1件目の「𠮷」、1件目の「🍣」）。\n「〓」に置き換えて書き出しますか";
@@ -235,7 +237,8 @@ TEST(MdbRowSource, Jet3TextAndMemosReadAsCp932) {
 
   auto memo = OpenMdbTable(Shared("testdata/mdb/jet3_cp932_memo.mdb"), "MSP_PROJECTS");
   std::vector<std::string> columns = memo->Columns();
-  auto author = static_cast<std::size_t>(std::find(columns.begin(), columns.end(), "PROJ_PROP_AUTHOR") - columns.begin());
+  auto author =
+      static_cast<std::size_t>(std::find(columns.begin(), columns.end(), "PROJ_PROP_AUTHOR") - columns.begin());
   ASSERT_LT(author, columns.size());
   auto memoRows = AllRows(*memo);
   ASSERT_EQ(memoRows.size(), 1u);

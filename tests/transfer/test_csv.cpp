@@ -63,9 +63,14 @@ TEST(CsvInput, UnreadableBytesAndCharactersShiftJisCannotHoldNameTheirLine) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {"\xEF\xBB\xBF" "a\r\nb\r\n𠮷野家\r\n", "CSVファイルの3行目の「𠮷」は Shift-JIS にない文字のため、取り込めません"},
-      {"a\nb\n" + Cp932Encode("漢字") + "\n\x82\n", "CSVファイルの4行目に Shift-JIS として読めない文字があるため、取り込めません"},
-      {"\xEF\xBB\xBF" "a\r\n\xFF\r\n", "CSVファイルの2行目に UTF-8 として読めない文字があるため、取り込めません"},
+      {"\xEF\xBB\xBF"
+       "a\r\nb\r\n𠮷野家\r\n",
+       "CSVファイルの3行目の「𠮷」は Shift-JIS にない文字のため、取り込めません"},
+      {"a\nb\n" + Cp932Encode("漢字") + "\n\x82\n",
+       "CSVファイルの4行目に Shift-JIS として読めない文字があるため、取り込めません"},
+      {"\xEF\xBB\xBF"
+       "a\r\n\xFF\r\n",
+       "CSVファイルの2行目に UTF-8 として読めない文字があるため、取り込めません"},
   };
   for (const auto& c : cases) {
     try {
@@ -81,9 +86,14 @@ TEST(CsvConversions, DatesAndTimesByTargetField) {
   struct DateCase {
     const char* item;
     std::int32_t date;
-  } dates[] = {{"2024年 1月 5日 (金)", 20240105}, {"2007/4/1", 20070401}, {"20070401", 20070401},
-               {"2024年2月29日", 20240229},      {"2023/2/29", 0},        {"明日", 0},
-               {"", 0},                          {"1800/1/1", 0}};
+  } dates[] = {{"2024年 1月 5日 (金)", 20240105},
+               {"2007/4/1", 20070401},
+               {"20070401", 20070401},
+               {"2024年2月29日", 20240229},
+               {"2023/2/29", 0},
+               {"明日", 0},
+               {"", 0},
+               {"1800/1/1", 0}};
   for (const auto& c : dates) EXPECT_EQ(CsvDateOf(c.item), c.date) << c.item;
 
   struct TimeCase {
@@ -142,11 +152,20 @@ TEST_F(CsvImportTest, ChecksRefuseBeforeAnythingIsWritten) {
     const char* message;
   } cases[] = {
       {"nothing mapped", "a,b\r\n", {"", ""}, CsvImportCheck::Fault::NothingMapped, "取り込み選択が１件もありません"},
-      {"a short line", "a,b\r\nc,d\r\n\"e\r\nf\"\r\n", {"koumoku1", ""}, CsvImportCheck::Fault::ShortLine,
+      {"a short line",
+       "a,b\r\nc,d\r\n\"e\r\nf\"\r\n",
+       {"koumoku1", ""},
+       CsvImportCheck::Fault::ShortLine,
        "CSV書式エラー行:3目付近を\n修正して下さい"},
-      {"a time of no day", "1,930\r\n2,9時60分\r\n", {"koumoku1", "time1"}, CsvImportCheck::Fault::BadTime,
+      {"a time of no day",
+       "1,930\r\n2,9時60分\r\n",
+       {"koumoku1", "time1"},
+       CsvImportCheck::Fault::BadTime,
        "CSV時刻エラー行:2目付近を\n修正して下さい"},
-      {"a time past the day", "1,2400\r\n", {"koumoku1", "time1"}, CsvImportCheck::Fault::BadTime,
+      {"a time past the day",
+       "1,2400\r\n",
+       {"koumoku1", "time1"},
+       CsvImportCheck::Fault::BadTime,
        "CSV時刻エラー行:1目付近を\n修正して下さい"},
   };
   for (const auto& c : cases) {
@@ -205,7 +224,8 @@ TEST_F(CsvImportTest, AFailureRollsBackEveryEntryAndSaysSo) {
   auto records = Records("A,新しい分類\r\nB,仕事\r\n");
   CsvImportCheck check = CheckCsvImport(records, {"koumoku1", "select1"}, false, &store.M1db());
   ASSERT_EQ(check.newChoices[0].size(), 1u);
-  store.M1db().Execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON SelectTable BEGIN SELECT RAISE(ABORT,'書けません'); END");
+  store.M1db().Execute(
+      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SelectTable BEGIN SELECT RAISE(ABORT,'書けません'); END");
   try {
     ImportCsv(store.M1db(), records, {"koumoku1", "select1"}, false, 20261219);
     FAIL() << "no error";
@@ -226,8 +246,8 @@ TEST_F(CsvImportTest, AnExportedCsvComesBackWithItsDatesTimesChoicesAndOddTexts)
   ids.push_back(Add(20241231, "大晦日", Value(5)));
   store.LoadChoiceLists();
   auto fields = Fields({"idno", "timeline", "time1", "koumoku1", "koumoku2", "select1"});
-  std::filesystem::path file = WriteCsvExport(program / "docs", ReadExportSet(store.M1db(), ids, false), fields,
-                                              store.Choices(), 20261219);
+  std::filesystem::path file =
+      WriteCsvExport(program / "docs", ReadExportSet(store.M1db(), ids, false), fields, store.Choices(), 20261219);
 
   UseDataSet("新");
   auto records = ParseCsv(DecodeCsvBytes(test::ReadBytes(file)));
@@ -248,7 +268,9 @@ TEST_F(CsvImportTest, AnExportedCsvComesBackWithItsDatesTimesChoicesAndOddTexts)
 }
 
 TEST_F(CsvImportTest, ASpreadsheetsUtf8FileWithAByteOrderMarkImports) {
-  const std::string file = "\xEF\xBB\xBF日付,時刻,件名,メモ欄\r\n2024/3/1,9:30,\"打ち合わせ, 第2回\",\"持ち物〜名刺\"\r\n2024/3/2,1015,歯医者,\r\n";
+  const std::string file =
+      "\xEF\xBB\xBF日付,時刻,件名,メモ欄\r\n2024/3/1,9:30,\"打ち合わせ, "
+      "第2回\",\"持ち物〜名刺\"\r\n2024/3/2,1015,歯医者,\r\n";
   auto records = ParseCsv(DecodeCsvBytes(file));
   std::vector<std::string> mapping{"timeline", "", "koumoku1", "koumoku2"};
   ASSERT_EQ(ImportCsv(store.M1db(), records, mapping, true, 20261219), 2u);

@@ -14,8 +14,8 @@ TEST(ExportValues, DatesTimesAndChoicesAsTheFilesHoldThem) {
   struct Case {
     const char* stored;
     const char* text;
-  } times[] = {{"930", "9時30分"}, {"905", "9時 5分"}, {"0", "0時 0分"}, {"2359", "23時59分"}, {"", ""},
-               {"2400", ""},       {"960", ""},        {"12345", ""},   {"-5", ""}};
+  } times[] = {{"930", "9時30分"}, {"905", "9時 5分"}, {"0", "0時 0分"}, {"2359", "23時59分"}, {"", ""}, {"2400", ""},
+               {"960", ""},        {"12345", ""},      {"-5", ""}};
   for (const auto& c : times) EXPECT_EQ(ExportTimeText(c.stored), c.text) << c.stored;
 
   EXPECT_EQ(ExportDateText(20240105), "2024年 1月 5日 (金)");
@@ -169,8 +169,9 @@ TEST_F(ExportTest, CsvHasTheHeaderAndQuotedItemsInShiftJis) {
       WriteCsvExport(exportFolder, ReadExportSet(store.M1db(), ids, false),
                      Fields({"idno", "timeline", "time1", "koumoku1", "select1"}), Choices(), 20261219);
   EXPECT_EQ(file, exportFolder / "CSV" / "20240105_001" / "20261219.csv");
-  EXPECT_EQ(ReadBytes(file), Cp932Encode("\"番号\",\"日付\",\"開始時刻\",\"件名\",\"分類1\"\r\n\"" + std::to_string(ids[0]) +
-                                         "\",\"2024年 1月 5日 (金)\",\"9時 5分\",\"say \"\"hi\"\", ok\",\"私用\"\r\n"));
+  EXPECT_EQ(ReadBytes(file),
+            Cp932Encode("\"番号\",\"日付\",\"開始時刻\",\"件名\",\"分類1\"\r\n\"" + std::to_string(ids[0]) +
+                        "\",\"2024年 1月 5日 (金)\",\"9時 5分\",\"say \"\"hi\"\", ok\",\"私用\"\r\n"));
 }
 
 TEST_F(ExportTest, ACharacterShiftJisCannotHoldStopsTheExportBeforeAnyFolderIsMade) {

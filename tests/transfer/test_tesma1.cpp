@@ -10,7 +10,8 @@ namespace {
 
 std::string Describe(const std::vector<Tesma1Record>& records) {
   std::string out;
-  for (const auto& r : records) out += "[" + r.date + "|" + r.time + "|" + r.classification + "|" + r.title + "|" + r.memo + "]";
+  for (const auto& r : records)
+    out += "[" + r.date + "|" + r.time + "|" + r.classification + "|" + r.title + "|" + r.memo + "]";
   return out;
 }
 
@@ -23,10 +24,11 @@ TEST(Tesma1Reader, RecordsAreMatchedInSequence) {
       {"the writer's form", "\r\n<1>\r\n2024/01/05\r\n930\r\n2\r\n新年会\r\n<memo>\r\n場所\r\n会費\r\n<memoend>\r\n",
        "[2024/01/05|930|2|新年会|場所\r\n会費]"},
       {"an empty memo", "\r\n<1>\r\n2024/01/05\r\n\r\n1\r\nt\r\n<memo>\r\n<memoend>\r\n", "[2024/01/05||1|t|]"},
-      {"leading empty memo lines dropped, inner ones kept",
-       "<1>\nd\nt\n1\nx\n<memo>\n\n\na\n\nb\n<memoend>\n", "[d|t|1|x|a\r\n\r\nb]"},
+      {"leading empty memo lines dropped, inner ones kept", "<1>\nd\nt\n1\nx\n<memo>\n\n\na\n\nb\n<memoend>\n",
+       "[d|t|1|x|a\r\n\r\nb]"},
       {"out of order: ignored up to the expected number",
-       "<1>\nd1\n\n1\na\n<memo>\n<memoend>\n<3>\nd3\n\n1\nc\n<memo>\nm3\n<memoend>\n<2>\nd2\n\n1\nb\n<memo>\nm2\n<memoend>\n",
+       "<1>\nd1\n\n1\na\n<memo>\n<memoend>\n<3>\nd3\n\n1\nc\n<memo>\nm3\n<memoend>\n<2>\nd2\n\n1\nb\n<memo>\nm2\n<"
+       "memoend>\n",
        "[d1||1|a|][d2||1|b|m2]"},
       {"no <1> line", "\r\n<2>\r\nd\r\n\r\n1\r\nt\r\n<memo>\r\n<memoend>\r\n", ""},
       {"a memo line reading <memoend> or <memo> stays memo text",
@@ -61,9 +63,12 @@ TEST(Tesma1Reader, FieldValues) {
     std::int32_t timeline;
     int time1;
     std::int32_t select1;
-  } cases[] = {{"2024/01/05", "930", "2", 20240105, 930, 2},  {"20240105", "", "1", 20240105, -1, 1},
-               {"昔", "09:30", "", 0, 930, 0},                {"2024/1/5", "x", "-2", 20240105, -1, -2},
-               {"2024/02/30", "2400", "1-2", 0, -1, 0},      {"1850/01/01", "0", "5", 18500101, 0, 5}};
+  } cases[] = {{"2024/01/05", "930", "2", 20240105, 930, 2},
+               {"20240105", "", "1", 20240105, -1, 1},
+               {"昔", "09:30", "", 0, 930, 0},
+               {"2024/1/5", "x", "-2", 20240105, -1, -2},
+               {"2024/02/30", "2400", "1-2", 0, -1, 0},
+               {"1850/01/01", "0", "5", 18500101, 0, 5}};
   for (const auto& c : cases) {
     Tesma1Record r{c.date, c.time, c.classification, "", ""};
     EXPECT_EQ(Tesma1DateOf(r), c.timeline) << c.date;

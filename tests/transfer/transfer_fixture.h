@@ -38,7 +38,8 @@ class TransferTest : public StoreTest {
   // "id:text" of a choice list, in id order.
   std::vector<std::string> ChoiceRows(int list) {
     std::vector<std::string> out;
-    Rows rows = store.M1db().Select("SELECT id,SelectStr FROM SelectTable WHERE selectSyu=? ORDER BY idNo", {Value(list)});
+    Rows rows =
+        store.M1db().Select("SELECT id,SelectStr FROM SelectTable WHERE selectSyu=? ORDER BY idNo", {Value(list)});
     for (rows.First(); !rows.Eof(); rows.Next()) {
       out.push_back(std::to_string(VariantInt(rows.Field("id"), -1)) + ":" + VariantText(rows.Field("SelectStr"), ""));
     }
