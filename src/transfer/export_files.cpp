@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "common/dates.h"
+#include "common/ini.h"
+#include "common/paths.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
@@ -109,6 +111,15 @@ void MakeFolders(const std::filesystem::path& folder) {
 
 std::filesystem::path ExportFolderOf(std::string_view folderSetting) {
   return std::filesystem::path(std::string(folderSetting)) / kExportRootName;
+}
+
+std::string ExportFolderSetting(const std::filesystem::path& hasetIni) {
+  std::string folder = ReadSetting(hasetIni, haset::kExportFolder);
+  if (folder.empty()) {
+    folder = Paths::DocumentsFolder().string();
+    WriteSetting(hasetIni, haset::kExportFolder, folder);
+  }
+  return folder;
 }
 
 std::string ExportDateText(std::int32_t timeline) {

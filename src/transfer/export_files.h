@@ -21,6 +21,9 @@ inline constexpr char kExportRootName[] = "TESMA2TEXT";
 
 // ExportFolder from the stored setting: the setting's folder with "TESMA2TEXT" below it.
 std::filesystem::path ExportFolderOf(std::string_view folderSetting);
+// The stored folder setting of Haset.ini; an empty one is replaced by the user's documents folder, which
+// is then stored.
+std::string ExportFolderSetting(const std::filesystem::path& hasetIni);
 
 // The value a field of an entry is written as, the same in text and CSV files.
 std::string ExportValue(std::string_view fieldName, const ItiranType& entry, const ChoiceLists& choices);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/ini.h"
+#include "common/paths.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "transfer/export_files.h"
@@ -59,6 +61,17 @@ TEST(ExportValues, CsvItemsDoubleTheQuotesInside) {
   EXPECT_EQ(CsvItem("plain"), "\"plain\"");
   EXPECT_EQ(CsvItem("say \"hi\", then\r\nleave"), "\"say \"\"hi\"\", then\r\nleave\"");
   EXPECT_EQ(CsvItem(""), "\"\"");
+}
+
+TEST(ExportFolder, AnEmptySettingBecomesTheDocumentsFolderAndIsStored) {
+  test::TempFolder program;
+  const std::filesystem::path ini = program / "Haset.ini";
+  const std::string documents = Paths::DocumentsFolder().string();
+  EXPECT_EQ(ExportFolderSetting(ini), documents);
+  EXPECT_EQ(ReadSetting(ini, haset::kExportFolder), documents);
+  WriteSetting(ini, haset::kExportFolder, "/srv/共有");
+  EXPECT_EQ(ExportFolderSetting(ini), "/srv/共有");
+  EXPECT_EQ(ExportFolderOf("/srv/共有"), std::filesystem::path("/srv/共有/TESMA2TEXT"));
 }
 
 class NumberedFolderTest : public ::testing::Test {
