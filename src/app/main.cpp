@@ -1,28 +1,86 @@
-// tesma2: makes the services and the store once, shows the main window and runs until it closes.
+// tesma2: reads the command line, makes the services and the store once, shows the main window and runs
+// until it closes.
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
 
 #include "common/clock.h"
 #include "common/desktop_open.h"
+#include "common/files.h"
 #include "common/paths.h"
+#include "common/tesma_error.h"
 #include "context/app_context.h"
+#include "entry/external_editor.h"
 #include "main/mainPF.h"
 #include "speech/qt_dialogs.h"
 #include "speech/speech.h"
 #include "store/data_module.h"
 
+namespace {
+
+QString VersionText() {
+  return QString::asprintf("%d.%03d", tesma::kProgramVersion / 1000, tesma::kProgramVersion % 1000);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName(QStringLiteral("tesma2"));
+  QCoreApplication::setApplicationVersion(VersionText());
+
+  // The command line is read before any window system is reached, so --help and --version work
+  // without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("テスマ2: 音声で使う予定と記録の整理帳\n"
+                     "The user's files live in ${XDG_DATA_HOME:-~/.local/share}/tesma2/, or beside the program "
+                     "when its folder holds a file named \"portable\"."));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption dataDir(QStringList{QStringLiteral("data-dir")},
+                                   QStringLiteral("Keep the user's files (data sets, settings) in DIR."),
+                                   QStringLiteral("DIR"));
+  parser.addOption(dataDir);
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "tesma2: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    // With no application object yet, Qt cannot name the program in the usage line.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("tesma2"));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) parser.showVersion();
+
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
-  QApplication::setApplicationName(QStringLiteral("tesma2"));
 
-  tesma::Paths paths(tesma::Paths::RunningProgramFolder());
+  tesma::Paths paths =
+      tesma::Paths::ForProgram(tesma::Paths::RunningProgramFolder(), parser.value(dataDir).toStdString());
   tesma::SystemClock clock;
   std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni());
   tesma::QtDialogs dialogs(*speech);
+  try {
+    tesma::EnsureWritableFolder(paths.UserFolder());
+  } catch (const tesma::TesmaError& error) {
+    // Nothing can be kept without the folder: say where and why, and stop before anything is half made.
+    std::fprintf(stderr, "tesma2: %s\n", error.what());
+    speech->VoiceInit();
+    dialogs.Message(error.what());
+    return 1;
+  }
   tesma::DesktopShell shell(paths.ProgramFolder());
   tesma::DataModule store(paths, dialogs, clock);
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
+
+  shell.SetFallback([&app](const std::string& target, const std::filesystem::path& file) {
+    tesma::OpenWithoutDesktop(app, target, file);
+  });
 
   tesma::TForm1 form(app);
   form.showMaximized();

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <system_error>
 
@@ -23,6 +24,15 @@ QUrl DesktopUrlOf(const std::string& target, const std::filesystem::path& workin
   return QUrl::fromLocalFile(QString::fromStdString(path.lexically_normal().string()));
 }
 
-void DesktopShell::Open(const std::string& target) { QDesktopServices::openUrl(DesktopUrlOf(target, workingFolder_)); }
+bool DesktopShell::HasDesktopOpener() { return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(); }
+
+void DesktopShell::Open(const std::string& target) {
+  const QUrl url = DesktopUrlOf(target, workingFolder_);
+  // Qt only prints to stderr when it finds no opener; the user must hear something instead.
+  if (HasDesktopOpener() && QDesktopServices::openUrl(url)) return;
+  if (fallback_)
+    fallback_(target,
+              url.isLocalFile() ? std::filesystem::path(url.toLocalFile().toStdString()) : std::filesystem::path());
+}
 
 }  // namespace tesma

@@ -337,4 +337,38 @@ std::string OsNameOf(int major, int minor, bool nineXFamily, std::uint32_t packe
 
 std::string OsName() { return {}; }
 
+std::string SystemErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+      return "書き込みの権限がありません";
+    case ENOSPC:
+    case EDQUOT:
+      return "ディスクの空きがありません";
+    case EROFS:
+      return "読み取り専用の場所です";
+    case ENOTDIR:
+    case EEXIST:
+      return "同じ名前のファイルがあります";
+    case ENOENT:
+      return "見つかりません";
+    case ENAMETOOLONG:
+      return "名前が長すぎます";
+    case EIO:
+      return "読み書きのエラーです";
+    default:
+      return std::error_code(errorNumber, std::generic_category()).message();
+  }
+}
+
+void EnsureWritableFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) throw TesmaError("フォルダ " + folder.string() + " を作れません (" + SystemErrorText(ec.value()) + ")");
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw TesmaError("フォルダ " + folder.string() + " に書き込めません (" + SystemErrorText(errno) + ")");
+  }
+}
+
 }  // namespace tesma

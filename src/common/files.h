@@ -33,6 +33,14 @@ int ShellCopy(const std::filesystem::path& source, const std::filesystem::path& 
 // whose last name is empty, "." or ".." is refused (EINVAL). Returns 0 or an errno value.
 int ShellDelete(const std::filesystem::path& path, CopyProgress* progress = nullptr);
 
+// The cause of a system error in the user's words: "書き込みの権限がありません", "ディスクの空きがありません"
+// and the like; the system's own text for a cause without a Japanese text.
+std::string SystemErrorText(int errorNumber);
+// Creates the folder and the folders above it when missing, and checks that files can be made in it.
+// Throws TesmaError naming the folder and the cause ("フォルダ /x を作れません (書き込みの権限がありません)",
+// "フォルダ /x に書き込めません (…)" for a folder that is there).
+void EnsureWritableFolder(const std::filesystem::path& folder);
+
 // The name of the running system as the program's rules know it, from its version numbers.
 std::string OsNameOf(int major, int minor, bool nineXFamily, std::uint32_t packedVersion);
 // Empty here: none of the named systems.

@@ -20,7 +20,34 @@ bool IsFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-Paths::Paths(std::filesystem::path programFolder) : programFolder_(std::move(programFolder)) {}
+Paths::Paths(std::filesystem::path programFolder)
+    : programFolder_(std::move(programFolder)), userFolder_(programFolder_) {}
+
+Paths::Paths(std::filesystem::path programFolder, std::filesystem::path userFolder)
+    : programFolder_(std::move(programFolder)), userFolder_(std::move(userFolder)) {}
+
+bool Paths::IsPortable(const std::filesystem::path& programFolder) {
+  std::error_code ec;
+  return std::filesystem::exists(programFolder / "portable", ec) ||
+         std::filesystem::exists(programFolder / "Haset.ini", ec) || IsFolder(programFolder / "dat");
+}
+
+std::filesystem::path Paths::XdgUserFolder() {
+  std::filesystem::path base = EnvironmentPath("XDG_DATA_HOME");
+  // A relative XDG_DATA_HOME is invalid and must be ignored.
+  if (base.empty() || base.is_relative()) {
+    std::filesystem::path home = EnvironmentPath("HOME");
+    if (home.empty()) home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString();
+    base = home / ".local" / "share";
+  }
+  return base / "tesma2";
+}
+
+Paths Paths::ForProgram(const std::filesystem::path& programFolder, const std::filesystem::path& dataDir) {
+  if (!dataDir.empty()) return Paths(programFolder, std::filesystem::absolute(dataDir));
+  if (IsPortable(programFolder)) return Paths(programFolder);
+  return Paths(programFolder, XdgUserFolder());
+}
 
 std::filesystem::path Paths::RunningProgramFolder() {
   std::error_code ec;
@@ -35,7 +62,7 @@ std::string Paths::ProgramFolderText() const {
   return text;
 }
 
-std::filesystem::path Paths::UserFileLocation(const std::string&) const { return programFolder_; }
+std::filesystem::path Paths::UserFileLocation(const std::string&) const { return userFolder_; }
 
 std::filesystem::path Paths::UserDataFolderLocation() const { return DataRoot(); }
 

@@ -318,4 +318,17 @@ std::optional<fs::path> FindMyEdit(const fs::path& root, std::size_t maxEntries)
   return std::nullopt;
 }
 
+void OpenWithoutDesktop(AppContext& app, const std::string& target, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
+    const EditorCommand command = EditorCommandOf(app.session.activeEditor, EditorMode::Edit, file, WineProgram());
+    if (!command.program.empty() && app.shell.Run(command.program, command.arguments, 0)) return;
+    app.dialogs.Message("ファイル " + file.string() +
+                        " を開くプログラムがありません。xdg-utils とテキストエディタを入れるか、エディタの設定で"
+                        "エディタを選んでください");
+    return;
+  }
+  app.dialogs.Message(target + " を開くプログラムがありません。xdg-utils を入れてください");
+}
+
 }  // namespace tesma

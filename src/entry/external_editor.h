@@ -82,6 +82,10 @@ std::string WineProgram();
 // the message names it, so the edit is not lost.
 std::optional<std::string> EditInExternalEditor(AppContext& app, EditorMode mode, const std::string& text);
 
+// What opens a file for the user when the desktop cannot: a local file goes to the active editor
+// (its editing options); with no editor to start, or for an address, a message says what is missing.
+void OpenWithoutDesktop(AppContext& app, const std::string& target, const std::filesystem::path& file);
+
 // The search for MyEdit: root's tree depth first, each folder's entries in the order the file system
 // lists them, descending into each folder at its place in that order; the first file named
 // "Myedit.exe" in any letter case. Symbolic links to folders are not followed, unreadable folders are

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "calendars/my_calendar.h"
+#include "common/files.h"
 #include "common/ini.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
@@ -52,7 +53,7 @@ bool TForm1::StartUpSteps() {
   LocalDateTime now = ToLocal(app_.clock.Now());
   s.today = now.year * 10000 + now.month * 100 + now.day;
 
-  std::filesystem::create_directories(paths.TempFolder());
+  EnsureWritableFolder(paths.TempFolder());
 
   app_.shared.display.colorScheme =
       NumberSetting(haset::kColorScheme.section, haset::kColorScheme.key, haset::kColorScheme.defaultValue);

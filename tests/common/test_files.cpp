@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <set>
@@ -316,6 +317,45 @@ TEST(OsName, FollowsTheVersionTable) {
   EXPECT_EQ(OsNameOf(10, 0, false, 0x4A61000A), "不明 Version = 1247870986");
   EXPECT_EQ(OsNameOf(2, 0, false, 7), "不明 Version = 7");
   EXPECT_EQ(OsName(), "");
+}
+
+}  // namespace
+}  // namespace tesma
+
+namespace tesma {
+namespace {
+
+TEST(EnsureWritableFolder, MakesTheFoldersAndNamesTheFolderAndTheCauseWhenItCannot) {
+  test::TempFolder root;
+  EnsureWritableFolder(root / "a/b/c");
+  EXPECT_TRUE(std::filesystem::is_directory(root / "a/b/c"));
+  EnsureWritableFolder(root / "a/b/c");  // already there
+
+  test::WriteBytes(root / "file", "x");
+  for (const char* folder : {"file", "file/sub"}) {
+    SCOPED_TRACE(folder);
+    try {
+      EnsureWritableFolder(root / folder);
+      ADD_FAILURE() << "no error";
+    } catch (const TesmaError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "フォルダ " + (root / folder).string() + " を作れません (同じ名前のファイルがあります)");
+    }
+  }
+  if (geteuid() != 0) {  // the super-user may write anywhere
+    std::filesystem::create_directories(root / "locked");
+    std::filesystem::permissions(root / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    try {
+      EnsureWritableFolder(root / "locked");
+      ADD_FAILURE() << "no error";
+    } catch (const TesmaError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "フォルダ " + (root / "locked").string() + " に書き込めません (書き込みの権限がありません)");
+    }
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
+  }
+  EXPECT_EQ(SystemErrorText(ENOSPC), "ディスクの空きがありません");
 }
 
 }  // namespace

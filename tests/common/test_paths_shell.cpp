@@ -68,6 +68,48 @@ TEST(Paths, EverythingLiesBesideTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(Paths::RunningProgramFolder() / "test_common_paths_shell"));
 }
 
+TEST(Paths, TheUserFilesGoToTheXdgDataFolderUnlessTheProgramFolderIsPortable) {
+  test::TempFolder root;
+  const std::filesystem::path program = root / "lib";
+  std::filesystem::create_directories(program);
+  ScopedEnv home("HOME", (root / "home").string()), data("XDG_DATA_HOME", std::nullopt);
+
+  Paths installed = Paths::ForProgram(program);
+  EXPECT_EQ(installed.ProgramFolder(), program);
+  EXPECT_EQ(installed.UserFolder(), root / "home/.local/share/tesma2");
+  // Shipped files from the program, the user's own from the user folder.
+  EXPECT_EQ(installed.WaveFolder(), program / "Wave");
+  EXPECT_EQ(installed.PredefinedFolder(), program / "規定定義");
+  EXPECT_EQ(installed.ShippedFile("Calender.txt"), program / "Calender.txt");
+  EXPECT_EQ(installed.HasetIni(), root / "home/.local/share/tesma2/Haset.ini");
+  EXPECT_EQ(installed.DataFolder("仕事"), root / "home/.local/share/tesma2/dat/仕事");
+  EXPECT_EQ(installed.TempFolder(), root / "home/.local/share/tesma2/temp");
+  EXPECT_EQ(installed.UserFileLocation("tango.txt"), root / "home/.local/share/tesma2");
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", (root / "xdg").string());
+    EXPECT_EQ(Paths::ForProgram(program).UserFolder(), root / "xdg/tesma2");
+    ScopedEnv relative("XDG_DATA_HOME", "relative/path");  // not absolute: ignored
+    EXPECT_EQ(Paths::ForProgram(program).UserFolder(), root / "home/.local/share/tesma2");
+  }
+  // --data-dir wins over everything.
+  EXPECT_EQ(Paths::ForProgram(program, root / "profile").UserFolder(), root / "profile");
+
+  // A folder copied from an older installation, or one the setup program marked, keeps its files.
+  for (const char* marker : {"portable", "Haset.ini", "dat/"}) {
+    SCOPED_TRACE(marker);
+    const std::filesystem::path folder = root / "portable" / marker;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path markerPath = folder / marker;
+    if (std::string(marker).back() == '/')
+      std::filesystem::create_directories(markerPath);
+    else
+      test::WriteBytes(markerPath, "");
+    EXPECT_TRUE(Paths::IsPortable(folder));
+    EXPECT_EQ(Paths::ForProgram(folder).UserFolder(), folder);
+  }
+  EXPECT_FALSE(Paths::IsPortable(program));
+}
+
 TEST(Paths, TempDirectoryPrefersTempThenTmpdir) {
   struct Case {
     std::optional<std::string> temp, tmpdir;
@@ -229,6 +271,21 @@ TEST(DesktopOpen, AddressesGoAsTheyAreAndPathsAsLocalFiles) {
     SCOPED_TRACE(c.target);
     EXPECT_EQ(DesktopUrlOf(c.target, dir.Path()).toString().toStdString(), c.expected);
   }
+}
+
+TEST(DesktopOpen, WithoutAnOpenerTheFallbackGetsTheTargetAndItsLocalFile) {
+  test::TempFolder dir;
+  test::WriteBytes(dir / "memo.txt", "");
+  ScopedEnv path("PATH", dir.Path().string());  // no xdg-open
+  ASSERT_FALSE(DesktopShell::HasDesktopOpener());
+  DesktopShell shell(dir.Path());
+  std::vector<std::pair<std::string, std::filesystem::path>> given;
+  shell.SetFallback(
+      [&](const std::string& target, const std::filesystem::path& file) { given.emplace_back(target, file); });
+  shell.Open("memo.txt");
+  shell.Open("https://example.jp/");
+  EXPECT_EQ(given, (std::vector<std::pair<std::string, std::filesystem::path>>{{"memo.txt", dir / "memo.txt"},
+                                                                               {"https://example.jp/", {}}}));
 }
 
 }  // namespace

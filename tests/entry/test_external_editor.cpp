@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -152,6 +153,24 @@ TEST_F(ExchangeTest, EditAndViewWithEditorsThatSaveOrNot) {
     EXPECT_TRUE(EntriesOf(temp_).empty());
   }
   EXPECT_TRUE(dialogs_.ShownPrompts().empty());
+}
+
+TEST_F(ExchangeTest, WithoutADesktopOpenerAFileGoesToTheActiveEditorElseAMessageSaysWhatIsMissing) {
+  const fs::path file = work_ / "tango.txt";
+  test::WriteBytes(file, "");
+  UseEditor("looker", "-e,-v");
+  OpenWithoutDesktop(app_, file.string(), file);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Args().size() == 2; }, 5000));
+  EXPECT_EQ(Args(), (Lines{"-e", file.string()}));
+  EXPECT_TRUE(dialogs_.ShownPrompts().empty());
+
+  dialogs_.ExpectMessage("ファイル " + file.string() +
+                         " を開くプログラムがありません。xdg-utils とテキストエディタを入れるか、エディタの設定で"
+                         "エディタを選んでください");
+  UseEditor("no-such-editor", ",");
+  OpenWithoutDesktop(app_, file.string(), file);
+  dialogs_.ExpectMessage("https://example.jp を開くプログラムがありません。xdg-utils を入れてください");
+  OpenWithoutDesktop(app_, "https://example.jp", {});
 }
 
 TEST_F(ExchangeTest, AFileSavedUnchangedIsReadBackWithEveryLineEndedByCrLf) {
