@@ -136,8 +136,9 @@ std::vector<UnwritableChar> UnwritableChars(const std::vector<Tesma1Record>& rec
   return found;
 }
 
-void RunQuorex(Dialogs& dialogs, const std::filesystem::path& programFolder, const RowSourceOpener& open) {
-  const std::string path = dialogs.ChooseFile("開く", programFolder.string(), "MDBﾌｧｲﾙ(*.MDB) (*.mdb *.MDB)");
+void RunQuorex(Dialogs& dialogs, const std::filesystem::path& outputFolder, const std::filesystem::path& startFolder,
+               const RowSourceOpener& open) {
+  const std::string path = dialogs.ChooseFile("開く", startFolder.string(), "MDBﾌｧｲﾙ(*.MDB) (*.mdb *.MDB)");
   if (path.empty()) return;
   const std::string_view expected = kQuorexDatabaseName;
   if (path.size() < expected.size() || path.compare(path.size() - expected.size(), expected.size(), expected) != 0) {
@@ -172,7 +173,7 @@ void RunQuorex(Dialogs& dialogs, const std::filesystem::path& programFolder, con
     }
   }
   try {
-    WriteFileAtomic(programFolder / kTesma1FileName, Cp932Encode(Tesma1TextOf(records)));
+    WriteFileAtomic(outputFolder / kTesma1FileName, Cp932Encode(Tesma1TextOf(records)));
   } catch (const TesmaError& e) {
     dialogs.Message(std::string(kTesma1FileName) + " を書き出せませんでした。\n" + e.what());
     return;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Quorex: reads the previous version's entries (table skdata_t of Dazovuvad.mdb) and writes them as
-// tesma1dat.txt into the program folder, for tesma2 to import. Reports by message boxes only.
+// tesma1dat.txt into the user folder, where tesma2 imports it from. Reports by message boxes only.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +34,9 @@ struct UnwritableChar {
 // Every character Shift-JIS cannot hold, with its record number.
 std::vector<UnwritableChar> UnwritableChars(const std::vector<Tesma1Record>& records);
 
-// The whole run: the file-open dialog, the name check, the reading, and the file written atomically
-// only after the whole table was read.
-void RunQuorex(Dialogs& dialogs, const std::filesystem::path& programFolder, const RowSourceOpener& open);
+// The whole run: the file-open dialog (opening at startFolder), the name check, the reading, and
+// tesma1dat.txt written into outputFolder atomically, only after the whole table was read.
+void RunQuorex(Dialogs& dialogs, const std::filesystem::path& outputFolder, const std::filesystem::path& startFolder,
+               const RowSourceOpener& open);
 
 }  // namespace tesma

@@ -132,7 +132,7 @@ class QuorexRunTest : public ::testing::Test {
   std::filesystem::path Output() const { return program / kTesma1FileName; }
   void Run(const std::string& chosen) {
     dialogs.chosenFile = chosen;
-    RunQuorex(dialogs, program.Path(), opener);
+    RunQuorex(dialogs, program.Path(), program.Path(), opener);
   }
 };
 
@@ -273,7 +273,8 @@ TEST_F(QuorexFixtureTest, TheSkdataFixtureExportsItsDatedRowsAndImportsThem) {
   QuorexDialogs qd;
   qd.chosenFile = (program / kQuorexDatabaseName).string();
   qd.answers = {true};  // 𠮷 of row 5
-  RunQuorex(qd, program.Path(), [](const std::filesystem::path& f) { return OpenMdbTable(f, kQuorexTable); });
+  RunQuorex(qd, program.Path(), program.Path(),
+            [](const std::filesystem::path& f) { return OpenMdbTable(f, kQuorexTable); });
   ASSERT_EQ(qd.shown.size(), 2u);
   EXPECT_NE(qd.shown[0].find("4件目の「𠮷」"), std::string::npos) << qd.shown[0];
   EXPECT_EQ(qd.shown[1], "確認:テスマ１データのエクスポートが完了しました");
