@@ -2,6 +2,7 @@
 
 #include "common/sjis.h"
 #include "common/tesma_error.h"
+#include "common/text_file.h"
 
 namespace tesma {
 namespace {
@@ -178,6 +179,10 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
     i = skipLineEnd(i);
   }
   return records;
+}
+
+std::vector<CsvRecord> ReadCsvFile(const std::filesystem::path& file) {
+  return ParseCsv(DecodeCsvBytes(ReadFileBytes(file)));
 }
 
 }  // namespace tesma

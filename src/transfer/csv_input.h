@@ -5,6 +5,7 @@
 // double quote dropped with a trailing one); a quoted item is read whole, as spreadsheets write it:
 // commas, doubled quotes and line breaks inside the quotes belong to it.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,8 @@ std::string DecodeCsvBytes(std::string_view bytes);
 // The records up to the first empty line (outside quotes); that line and everything after it are
 // ignored.
 std::vector<CsvRecord> ParseCsv(std::string_view text);
+// The records of a CSV file: its bytes decoded and cut as above. Throws TesmaError with a message for the
+// user.
+std::vector<CsvRecord> ReadCsvFile(const std::filesystem::path& file);
 
 }  // namespace tesma

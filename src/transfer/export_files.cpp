@@ -209,6 +209,12 @@ std::vector<ItiranType> ReadExportSet(Connection& connection, const std::vector<
   return entries;
 }
 
+ExportFields ExportFieldRows(const DefinitionTable& definitions, bool csv) {
+  ExportFields rows(definitions.begin(), definitions.end());
+  if (csv && !rows.empty()) rows.pop_back();
+  return rows;
+}
+
 std::vector<std::string> TextLinesOf(const ItiranType& entry, const ExportFields& fields, const ChoiceLists& choices) {
   std::vector<std::string> lines;
   for (const TeigiType& f : fields) {

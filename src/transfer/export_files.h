@@ -46,6 +46,10 @@ std::vector<ItiranType> ReadExportSet(Connection& connection, const std::vector<
 // The fields the user checked, in definition order.
 using ExportFields = std::vector<TeigiType>;
 
+// The rows of the field choice: every definition for text, every one but the last (the memo) for CSV.
+// A row starts checked when its definition is shown (TeigiType::shown).
+ExportFields ExportFieldRows(const DefinitionTable& definitions, bool csv);
+
 std::vector<std::string> TextLinesOf(const ItiranType& entry, const ExportFields& fields, const ChoiceLists& choices);
 std::vector<std::string> CsvLinesOf(const std::vector<ItiranType>& entries, const ExportFields& fields,
                                     const ChoiceLists& choices);

@@ -250,7 +250,7 @@ TEST_F(CsvImportTest, AnExportedCsvComesBackWithItsDatesTimesChoicesAndOddTexts)
       WriteCsvExport(program / "docs", ReadExportSet(store.M1db(), ids, false), fields, store.Choices(), 20261219);
 
   UseDataSet("新");
-  auto records = ParseCsv(DecodeCsvBytes(test::ReadBytes(file)));
+  auto records = ReadCsvFile(file);
   ASSERT_EQ(records.front().items.size(), fields.size());
   std::vector<std::string> mapping{"", "timeline", "time1", "koumoku1", "koumoku2", "select1"};
   ASSERT_EQ(ImportCsv(store.M1db(), records, mapping, true, 20261219), 2u);

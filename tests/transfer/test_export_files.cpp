@@ -116,6 +116,15 @@ class ExportTest : public test::TransferTest {
   }
 };
 
+TEST_F(ExportTest, CsvOffersEveryFieldButTheMemo) {
+  const DefinitionTable& defs = store.Definitions();
+  ASSERT_EQ(defs.back().fieldName, "memo");
+  EXPECT_EQ(ExportFieldRows(defs, false).size(), defs.size());
+  ExportFields csv = ExportFieldRows(defs, true);
+  ASSERT_EQ(csv.size(), defs.size() - 1);
+  EXPECT_EQ(csv.back().fieldName, "select3");
+}
+
 TEST_F(ExportTest, ExportSetIsTheMarkedLiveEntriesInDateOrder) {
   std::int32_t late = Add(20240301, "後");
   std::int32_t early1 = Add(20240105, "前1");
