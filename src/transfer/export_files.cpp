@@ -219,8 +219,9 @@ std::vector<std::string> TextLinesOf(const ItiranType& entry, const ExportFields
   std::vector<std::string> lines;
   for (const TeigiType& f : fields) {
     if (f.fieldName == "memo") {
+      // The memo goes out as stored, with its own line breaks.
       lines.push_back("*** " + f.displayName + " ***");
-      for (auto& line : SplitLines(entry.Memo)) lines.push_back(std::move(line));
+      lines.push_back(entry.Memo);
       lines.emplace_back();
     } else {
       lines.push_back(f.displayName + " : " + ExportValue(f.fieldName, entry, choices));

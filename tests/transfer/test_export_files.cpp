@@ -162,6 +162,8 @@ TEST_F(ExportTest, KobetuWritesAFileAnEntryWithMemoFramedAndNumbersWideEnough) {
   EXPECT_EQ(Cp932Decode(ReadBytes(folder / "20240105_0001.txt")),
             "日付 : 2024年 1月 5日 (金)\r\n開始時刻 : 9時30分\r\n件名 : 会議 0\r\n分類1 : 仕事\r\n"
             "*** メモ ***\r\n持ち物\r\n名刺\r\n\r\n");
+  // An empty memo still has its line between the frame and the empty line.
+  EXPECT_NE(Cp932Decode(ReadBytes(folder / "20240105_0002.txt")).find("*** メモ ***\r\n\r\n\r\n"), std::string::npos);
   // The same entries again go to the next folder; the first stays as it was.
   EXPECT_EQ(WriteTextExport(exportFolder, entries, fields, Choices(), TextMethod::Kobetu).filename(),
             "Kobetu_20240105～20240106_002");
