@@ -117,6 +117,9 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
     ++line;
     return k + 1;
   };
+  // Where a quoted item ran to the end of the text without its closing quote: every quoted item after it
+  // would too, and scanning each to the end again would make a large file of such lines take forever.
+  std::size_t unclosedFrom = std::string_view::npos;
   while (i < n) {
     if (atLineEnd(i)) break;  // an empty line ends the input
     CsvRecord record;
@@ -125,7 +128,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
       std::string item;
       if (text[i] == '"') {
         // Read whole up to the closing quote that a comma or the line end follows.
-        std::size_t k = i + 1;
+        std::size_t k = unclosedFrom != std::string_view::npos && i > unclosedFrom ? n : i + 1;
         int linesInside = 0;
         bool closed = false;
         std::string value;
@@ -144,6 +147,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
           value += c;
           ++k;
         }
+        if (!closed && k >= n && unclosedFrom == std::string_view::npos) unclosedFrom = i;
         if (closed) {
           item = std::move(value);
           line += linesInside;
