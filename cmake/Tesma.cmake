@@ -23,3 +23,10 @@ function(tesma_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main tesma_flags)
 endfunction()
+
+# tesma_menu_owner_library(target): target registers owners of main menu items from objects of its
+# own files (main/menu_owners.h); nothing else refers to those files, so the program links the
+# library whole. Such a library is no link dependency of tesma_main.
+function(tesma_menu_owner_library target)
+  set_property(GLOBAL APPEND PROPERTY TESMA_MENU_OWNER_LIBRARIES ${target})
+endfunction()

@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
   tesma::Paths paths =
       tesma::Paths::ForProgram(tesma::Paths::RunningProgramFolder(), parser.value(dataDir).toStdString());
   tesma::SystemClock clock;
-  std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni());
+  // The beep may be asked for on the speech thread; the window system is only touched on this one.
+  std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni(), [] {
+    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+  });
   tesma::QtDialogs dialogs(*speech);
   try {
     tesma::EnsureWritableFolder(paths.UserFolder());

@@ -13,11 +13,12 @@
 #include <system_error>
 
 #include "common/sjis.h"
+#include "context/open_window.h"
 #include "entry/external_editor.h"
 #include "entry/input_form.h"
 #include "speech/grid_reading.h"
+#include "speech/menu_bar.h"
 #include "speech/modal.h"
-#include "speech/speaking_menus.h"
 #include "speech/speech.h"
 #include "speech/window_conventions.h"
 
@@ -31,18 +32,19 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const char* const kHeaders[TEditSetF::kColumnCount] = {"No", "設定", "エディタ名", "ファイル名", "パス", "ｵﾌﾟｼｮﾝ"};
 
+// Said in front of a row that was changed.
+constexpr char kChangedPrefix[] = "変更";
+
 constexpr char kFileFilter[] = "すべてのファイル (*);;EXE files (*.exe *.EXE)";
 
-struct MenuEntry {
-  const char* name;
-  const char* caption;
-  int tag;
-};
-
-constexpr MenuEntry kMenu[] = {
-    {"N1", "エディタ追加            F2", 1},        {"N2", "エディタ訂正(ファイル選択)       F3", 2},
-    {"N3", "エディタ削除          Ctrl+Del", 3},    {"N5", "マイエディットの自動設定", 5},
-    {"tourokug", "エディタ登録             F5", 4}, {"Exit1", "終了(&X)", 10},
+constexpr MenuBarItem kMenus[] = {
+    MenuOf("File1", "ファイル(&F)"),
+    ItemOf("N1", "エディタ追加            F2", TEditSetF::kAddTag, "File1"),
+    ItemOf("N2", "エディタ訂正(ファイル選択)       F3", TEditSetF::kCorrectTag, "File1"),
+    ItemOf("N3", "エディタ削除          Ctrl+Del", TEditSetF::kDeleteTag, "File1"),
+    ItemOf("N5", "マイエディットの自動設定", TEditSetF::kMyEditTag, "File1"),
+    ItemOf("tourokug", "エディタ登録             F5", TEditSetF::kRegisterTag, "File1", {.enabled = false}),
+    ItemOf("Exit1", "終了(&X)", TEditSetF::kExitTag, "File1"),
 };
 
 // Where the file chooser opens: the folder of the editor being corrected when it is there, else where
@@ -183,13 +185,10 @@ class EditSetModel final : public QAbstractTableModel {
 
 TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QWidget* parent)
     : QDialog(parent), app_(app), searchRoot_(QDir::homePath().toStdString()) {
-  setWindowTitle(Q(kCaption));
   setObjectName(QStringLiteral("EditSetF"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  menuBar_ = new QMenuBar(this);
-  layout->setMenuBar(menuBar_);
   grid1_ = new QTableView(this);
   grid1_->setObjectName(QStringLiteral("Grid1"));
   model_ = new EditSetModel([this](int row) { conventions_->Guarded([&] { CheckClicked(row); }); }, grid1_);
@@ -212,19 +211,15 @@ TEditSetF::TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp, QW
     return reading->HeaderText(column) + " " + reading->CellText(row, column);
   };
   c.AddGrid(grid1_, kCaption, std::move(options));
-  c.SetFirstPrefix(std::string(kCaption) + " ");
+  c.SetTitle(kCaption);
   c.SetEscapeCloses(false);
-  c.SetKeyHandler([this](QWidget* control, QKeyEvent* key) {
-    // An open menu keeps its own keys (Esc closes the menu, not the window).
-    if (qobject_cast<QMenu*>(control) || qobject_cast<QMenuBar*>(control)) return false;
-    return KeyDown(key);
-  });
+  c.SetKeyHandler([this](QWidget*, QKeyEvent* key) { return KeyDown(key); });
   c.SetDiscardQuestion("編集中のエディタ設定", [this] { return Action("tourokug")->isEnabled(); });
   c.KeepGeometry(kGeometryKey);
   c.KeepColumnWidths(grid1_, kGeometryKey, kColumnKeys);
 
-  BuildMenu();
-  AttachSpeakingMenus(*menuBar_, app_.speech);
+  menus_ = new WindowMenuBar(c, kMenus, [this](const MenuBarItem& item) { FileClick(item.tag); });
+  layout->setMenuBar(menus_->Bar());
 
   std::vector<ExternalEditor> rows = ReadEditorList(EditerSetFile(app_.paths));
   int ticked = -1;
@@ -245,39 +240,23 @@ const std::vector<ExternalEditor>& TEditSetF::Rows() const { return model_->Rows
 
 int TEditSetF::TickedRow() const { return model_->Ticked(); }
 
-QAction* TEditSetF::Action(const std::string& name) const {
-  for (const auto& [itemName, action] : actions_) {
-    if (itemName == name) return action;
-  }
-  return nullptr;
-}
+QMenuBar* TEditSetF::MenuBar() const { return menus_->Bar(); }
 
-void TEditSetF::BuildMenu() {
-  file1_ = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
-  file1_->setObjectName(QStringLiteral("File1"));
-  for (const MenuEntry& entry : kMenu) {
-    QAction* action = file1_->addAction(QString::fromUtf8(entry.caption));
-    action->setObjectName(QString::fromUtf8(entry.name));
-    action->setEnabled(std::string(entry.name) != "tourokug");
-    const int tag = entry.tag;
-    connect(action, &QAction::triggered, this, [this, tag] { conventions_->Guarded([this, tag] { FileClick(tag); }); });
-    actions_.emplace_back(entry.name, action);
-  }
-}
+QAction* TEditSetF::Action(const std::string& name) const { return menus_->Action(name); }
 
 void TEditSetF::FileClick(int tag) {
   switch (tag) {
-    case 1:
+    case kAddTag:
       return AddCon();
-    case 2:
+    case kCorrectTag:
       return CorrectCon();
-    case 3:
+    case kDeleteTag:
       return DeleteCon();
-    case 4:
+    case kRegisterTag:
       return TourokuCon();
-    case 5:
+    case kMyEditTag:
       return MyEditCon();
-    case 10:
+    case kExitTag:
       close();
       return;
     default:
@@ -394,21 +373,17 @@ void TEditSetF::CorrectCon() {
         model_->SetCell(row, kFileName, fileName);
         model_->SetCell(row, kPath, file.parent_path().string());
         if (unnamed) model_->SetCell(row, kEditName, fileName);
-        prefix = "変更";
+        prefix = kChangedPrefix;
       }
     }
   } else if (column == kEditName || column == kPath || column == kOption) {
-    app_.OpenMode() = kHeaders[column];
-    app_.ReturnText() = model_->index(row, column).data().toString().toStdString();
-    {
-      TInputF prompt(app_, this);
-      OpenModal(prompt);
-    }
-    const std::string result = app_.ReturnText();
-    app_.ReturnText().clear();
+    const std::string result =
+        OpenWindow<TInputF>(
+            app_, {.mode = kHeaders[column], .given = model_->index(row, column).data().toString().toStdString()}, this)
+            .text;
     if (!result.empty()) {
       model_->SetCell(row, column, result);
-      prefix = "変更";
+      prefix = kChangedPrefix;
     }
   }
   if (!prefix.empty()) {

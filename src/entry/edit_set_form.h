@@ -13,21 +13,29 @@
 #include "context/app_context.h"
 
 class QAction;
-class QMenu;
+class QKeyEvent;
 class QMenuBar;
 class QTableView;
 
 namespace tesma {
 
 class WindowConventions;
+class WindowMenuBar;
 class EditSetModel;
 
-class TEditSetF : public QDialog {
+class TEditSetF final : public QDialog {
  public:
   static constexpr char kCaption[] = "エディタ設定";
   static constexpr char kGeometryKey[] = "EditerSet";
   static constexpr char kColumnKeys[] = "no,set,editname,filename,path,option";
   enum Column { kNo, kSet, kEditName, kFileName, kPath, kOption, kColumnCount };
+  // The Tags of the ファイル menu's items.
+  static constexpr int kAddTag = 1;
+  static constexpr int kCorrectTag = 2;
+  static constexpr int kDeleteTag = 3;
+  static constexpr int kRegisterTag = 4;
+  static constexpr int kMyEditTag = 5;
+  static constexpr int kExitTag = 10;
 
   // openHelp: the help viewer for F1 (none when empty).
   explicit TEditSetF(AppContext& app, std::function<void(QWidget*)> openHelp = {}, QWidget* parent = nullptr);
@@ -37,7 +45,7 @@ class TEditSetF : public QDialog {
   void SetMyEditSearchRoot(std::filesystem::path root) { searchRoot_ = std::move(root); }
 
   QTableView* Grid1() const { return grid1_; }
-  QMenuBar* MenuBar() const { return menuBar_; }
+  QMenuBar* MenuBar() const;
   // N1, N2, N3, N5, tourokug, Exit1.
   QAction* Action(const std::string& name) const;
   WindowConventions& Conventions() const { return *conventions_; }
@@ -46,7 +54,6 @@ class TEditSetF : public QDialog {
   int TickedRow() const;
 
  private:
-  void BuildMenu();
   void FileClick(int tag);
   bool KeyDown(QKeyEvent* key);
   void N2Caption();
@@ -66,11 +73,9 @@ class TEditSetF : public QDialog {
 
   AppContext& app_;
   WindowConventions* conventions_;
-  QMenuBar* menuBar_;
-  QMenu* file1_ = nullptr;
+  WindowMenuBar* menus_ = nullptr;
   QTableView* grid1_;
   EditSetModel* model_;
-  std::vector<std::pair<std::string, QAction*>> actions_;
   std::filesystem::path searchRoot_;
 };
 

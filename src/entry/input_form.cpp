@@ -14,6 +14,7 @@
 #include "context/app_context.h"
 #include "entry/byte_limit.h"
 #include "entry/program_title.h"
+#include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 
 namespace tesma {
@@ -72,7 +73,7 @@ TInputF::Mode TInputF::ModeOf(const std::string& openMode) {
   if (openMode == "選択名") return {Kind::Name, "訂正 " + openMode, openMode, 700, 30, 30, true, true};
   if (openMode == "日にち指定ジャンプ") return {Kind::DayJump, openMode, openMode, 200, 0, 0, false, false};
   if (openMode == "年月日指定ジャンプ") return {Kind::DateJump, openMode, openMode, 200, 0, 0, false, false};
-  if (openMode == "password") {
+  if (openMode == kPasswordMode) {
     return {Kind::Password, std::string("パスワード - ") + kProgramTitle, "パスワード", 180, 0, 0, false, false};
   }
   if (openMode == "エディタ名" || openMode == "パス" || openMode == "ｵﾌﾟｼｮﾝ") {
@@ -89,11 +90,11 @@ TInputF::TInputF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
   label_ = mode.label;
   editWidth_ = mode.editWidth;
 
-  label1_ = new QLabel(Q(label_), this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  edit1_ = new QLineEdit(this);
-  edit1_->setObjectName(QStringLiteral("Edit1"));
-  label1_->setBuddy(edit1_);
+  WindowConventions& c = *conventions_;
+  // Placed by PlaceControls at its own sizes.
+  WindowBuilder form(c, WindowBuilder::Layout::None);
+  edit1_ = form.Edit({.caption = label_, .name = "Edit1", .labelName = "Label1"});
+  label1_ = form.LabelOf(edit1_);
   setWindowTitle(Q(caption_));
 
   // ReturnText carries the value to edit (or the base date) in, and the result out.
@@ -114,10 +115,9 @@ TInputF::TInputF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
   }
   app_.session.inputData.idNo = 0;
 
-  WindowConventions& c = *conventions_;
-  c.AddEdit(edit1_, label_);
   c.SetFocusText(edit1_, [this] { return openingFocus_ ? OpeningText() : FocusText(); });
   c.SetEnterAction([this] { Edit1Enter(); });
+  c.SetOnOpened([this] { Opened(); });
   c.FocusOnOpen(edit1_);
   PlaceControls();
 }
@@ -144,17 +144,13 @@ void TInputF::showEvent(QShowEvent* event) {
   PlaceControls();
 }
 
-bool TInputF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    edit1_->deselect();
-    // The focus announcement that follows the activation says the opening text too; later ones say
-    // the field's own text.
-    openingFocus_ = true;
-    conventions_->SpeakLater(OpeningText());
-    QTimer::singleShot(0, this, [this] { openingFocus_ = false; });
-  }
-  return QDialog::event(event);
+void TInputF::Opened() {
+  edit1_->deselect();
+  // The focus announcement that follows the activation says the opening text too; later ones say
+  // the field's own text.
+  openingFocus_ = true;
+  conventions_->SpeakLater(OpeningText());
+  QTimer::singleShot(0, this, [this] { openingFocus_ = false; });
 }
 
 std::string TInputF::OpeningText() const {

@@ -24,7 +24,10 @@ namespace tesma {
 struct AppContext;
 class WindowConventions;
 
-class TInputF : public QDialog {
+// The mode that asks for the data set's start-up password.
+inline constexpr char kPasswordMode[] = "password";
+
+class TInputF final : public QDialog {
  public:
   static constexpr int kLabelFontSize = 21;
   static constexpr int kEditFontSize = 27;
@@ -39,7 +42,6 @@ class TInputF : public QDialog {
   void done(int result) override;
 
  protected:
-  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -47,6 +49,8 @@ class TInputF : public QDialog {
   static Mode ModeOf(const std::string& openMode);
 
   void PlaceControls();
+  // The first activation: the opening text is said.
+  void Opened();
   std::string OpeningText() const;
   std::string FocusText() const;
   // Enter in the edit.
@@ -65,7 +69,6 @@ class TInputF : public QDialog {
   int editWidth_ = 200;
   // The base date of "日にち指定ジャンプ".
   std::string baseDate_;
-  bool activated_ = false;
   bool openingFocus_ = false;
 };
 

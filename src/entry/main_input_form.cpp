@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -24,12 +23,14 @@
 #include "common/sjis.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/byte_limit.h"
 #include "entry/tango_list.h"
 #include "speech/cp932_guard.h"
 #include "speech/display_scheme.h"
+#include "speech/menu_bar.h"
 #include "speech/modal.h"
-#include "speech/speaking_menus.h"
+#include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "store/definitions.h"
 
@@ -96,9 +97,6 @@ bool AllDigits(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-// A caption as the conventions name a control: an "&" of the user's is a character, not a marker.
-std::string LiteralCaption(const std::string& caption) { return ReplaceAll(caption, "&", "&&"); }
-
 // The memo as the program stores it: lines joined with CR LF, as the external editors give them back.
 std::string MemoTextOf(const QPlainTextEdit& memo) {
   return ReplaceAll(memo.toPlainText().toStdString(), "\n", "\r\n");
@@ -139,6 +137,7 @@ TMainInputF::TMainInputF(AppContext& app, QWidget* parent, EntryWindowHooks hook
   conventions_->SetAnnounceOnActivation(false);
   conventions_->SetKeyHandler([this](QWidget* control, QKeyEvent* key) { return KeyDown(control, key); });
   conventions_->SetDiscardQuestion("編集中のデータ", [this] { return changed_; });
+  conventions_->SetOnOpened([this] { FormActivate(); });
 
   app_.speech.VoiceStop();
   mode_ = app_.OpenMode();
@@ -155,7 +154,7 @@ TMainInputF::TMainInputF(AppContext& app, QWidget* parent, EntryWindowHooks hook
   rowsPanel_->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setMenuBar(menuBar_);
+  layout->setMenuBar(menus_->Bar());
   layout->addWidget(scroll_);
   resize(800, 600);
   setWindowState(windowState() | Qt::WindowMaximized);
@@ -174,55 +173,72 @@ TMainInputF::TMainInputF(AppContext& app, QWidget* parent, EntryWindowHooks hook
 
 TMainInputF::~TMainInputF() = default;
 
+namespace {
+
+constexpr MenuBarItem kMenus[] = {
+    MenuOf("file", "ファイル(&F)"),
+    ItemOf("teiseig", "訂正            F3", TMainInputF::kCorrectTag, "file"),
+    ItemOf("tourokug", "登録            F5", TMainInputF::kRegisterTag, "file"),
+    ItemOf("Exit1", "終了(&X)", TMainInputF::kExitTag, "file"),
+    MenuOf("edit", "編集(&E)"),
+    StandardEditItems("edit"),
+    ItemOf("EditOpen1", kEditorEditCaption, TMainInputF::kEditorTag, "edit", {.enabled = false}),
+    // Shown when there is a url row, captioned after it.
+    ItemOf("Item1", "アイテムを開く(&I)     Ctrl+F4", TMainInputF::kOpenItemTag, "edit",
+           {.enabled = false, .visible = false}),
+    ItemOf("sansyog", "参照する     Shift+F4", TMainInputF::kBrowseTag, "edit", {.enabled = false, .visible = false}),
+    ItemOf("tangog", "単語リストを開く         Ctrl+F4", TMainInputF::kWordListTag, "edit", {.enabled = false}),
+};
+
+}  // namespace
+
 void TMainInputF::BuildMenus() {
-  menuBar_ = new QMenuBar(this);
-  auto item = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> work) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    connect(action, &QAction::triggered, this, [this, work = std::move(work)] { conventions_->Guarded(work); });
-    return action;
-  };
-  fileMenu_ = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
-  teiseig_ = item(fileMenu_, "teiseig", "訂正            F3", [this] { HensyuCon(1); });
-  tourokug_ = item(fileMenu_, "tourokug", "登録            F5", [this] { HensyuCon(2); });
-  exit1_ = item(fileMenu_, "Exit1", "終了(&X)", [this] {
-    app_.ReturnText().clear();
-    close();
+  menus_ = new WindowMenuBar(*conventions_, kMenus, [this](const MenuBarItem& item) { MenuClick(item.tag); });
+  // The edit items act on the row the user is in, also while the focus is in the menus.
+  menus_->SetEditTarget([this]() -> QWidget* {
+    const InputType* row = Current();
+    return row && (row->kind == RowKind::Edit || row->kind == RowKind::Memo) ? row->control : nullptr;
   });
-  editMenu_ = menuBar_->addMenu(QStringLiteral("編集(&E)"));
-  cut1_ = item(editMenu_, "Cut1", "切り取り(&T)      Ctrl+X", [this] { EditOperation(EditOp::Cut); });
-  copy1_ = item(editMenu_, "Copy1", "コピー(&C)         Ctrl+C", [this] { EditOperation(EditOp::Copy); });
-  paste1_ = item(editMenu_, "Paste1", "貼り付け(&P)      Ctrl+V", [this] { EditOperation(EditOp::Paste); });
-  all1_ = item(editMenu_, "All1", "すべて選択(&S)   Ctrl+A", [this] { EditOperation(EditOp::SelectAll); });
-  editOpen1_ = item(editMenu_, "EditOpen1", kEditorEditCaption, [this] { MemoEditor(IsView()); });
-  item1_ = item(editMenu_, "Item1", "アイテムを開く(&I)     Ctrl+F4", [this] { OpenUrl(); });
-  sansyog_ = item(editMenu_, "sansyog", "参照する     Shift+F4", [this] { BrowseUrl(); });
-  tangog_ = item(editMenu_, "tangog", "単語リストを開く         Ctrl+F4", [this] { TangoInsert(); });
-  item1_->setVisible(false);
-  sansyog_->setVisible(false);
-  for (QAction* action : {editOpen1_, item1_, sansyog_, tangog_}) action->setEnabled(false);
-  connect(editMenu_, &QMenu::aboutToShow, this, [this] { conventions_->Guarded([this] { UpdateEditItems(); }); });
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-          [this] { conventions_->Guarded([this] { UpdateEditItems(); }); });
-  AttachSpeakingMenus(*menuBar_, app_.speech);
+  teiseig_ = menus_->Action("teiseig");
+  tourokug_ = menus_->Action("tourokug");
+  editMenu_ = menus_->Action("edit");
+  editOpen1_ = menus_->Action("EditOpen1");
+  item1_ = menus_->Action("Item1");
+  sansyog_ = menus_->Action("sansyog");
+  tangog_ = menus_->Action("tangog");
 }
 
-QAction* TMainInputF::Action(const std::string& name) const {
-  if (name == "file") return fileMenu_->menuAction();
-  if (name == "edit") return editMenu_->menuAction();
-  for (QAction* action :
-       {teiseig_, tourokug_, exit1_, cut1_, copy1_, paste1_, all1_, editOpen1_, item1_, sansyog_, tangog_}) {
-    if (action->objectName().toStdString() == name) return action;
+void TMainInputF::MenuClick(int tag) {
+  switch (tag) {
+    case kCorrectTag:
+    case kRegisterTag:
+      return HensyuCon(tag);
+    case kExitTag:
+      app_.ReturnText().clear();
+      close();
+      return;
+    case kEditorTag:
+      return MemoEditor(IsView());
+    case kOpenItemTag:
+      return OpenUrl();
+    case kBrowseTag:
+      return BrowseUrl();
+    case kWordListTag:
+      return TangoInsert();
+    default:
+      return;
   }
-  return nullptr;
 }
+
+QAction* TMainInputF::Action(const std::string& name) const { return menus_->Action(name); }
 
 // ---- the rows ----
 
 void TMainInputF::ControlAdd() {
   int y = kFirstTop;
+  WindowBuilder form(*conventions_, WindowBuilder::Layout::None, rowsPanel_);
   for (const TeigiType& definition : app_.store.Definitions()) {
-    if (definition.input) AddRow(definition, y);
+    if (definition.input) AddRow(form, definition, y);
   }
   rowsPanel_->setMinimumHeight(y);
   teiseig_->setEnabled(IsView());
@@ -240,21 +256,19 @@ int TMainInputF::RowWidth(const std::string& name) const {
   return ToInt(FieldOf(widths, ValidZoomLevel(app_.shared.display.zoomLevel)));
 }
 
-void TMainInputF::AddRow(const TeigiType& definition, int& y) {
+void TMainInputF::AddRow(WindowBuilder& form, const TeigiType& definition, int& y) {
   const std::string& name = definition.fieldName;
   const ItiranType& data = app_.session.inputData;
   const int rowHeight = conventions_->RowHeight();
   InputType row;
   row.fieldName = name;
   row.caption = definition.displayName;
-  row.label = new QLabel(Q(row.caption), rowsPanel_);
-  row.label->setTextFormat(Qt::PlainText);
-  row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  row.label->setGeometry(kLabelLeft, y, kLabelWidth, rowHeight);
+  // The captions are the user's definitions.
+  const RowSpec spec{.caption = row.caption, .name = name, .literal = true};
   int height = rowHeight;
 
   if (IsEditField(name)) {
-    auto* edit = new RowEdit(rowsPanel_);
+    auto* edit = form.Edit<RowEdit>(spec);
     row.kind = RowKind::Edit;
     row.controlIndex = ++editCount_;
     row.control = edit;
@@ -279,7 +293,6 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
     Qt::InputMethodHints hints = Qt::ImhNone;
     if (!definition.imeOn) hints = IsTime(name) ? Qt::ImhDigitsOnly | Qt::ImhPreferLatin : Qt::ImhPreferLatin;
     edit->setInputMethodHints(hints);
-    conventions_->AddEdit(edit, LiteralCaption(row.caption));
     if (name == "url") {
       item1_->setVisible(true);
       sansyog_->setVisible(true);
@@ -292,7 +305,7 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
     });
     connect(edit, &QLineEdit::selectionChanged, this, [this] { conventions_->Guarded([this] { UpdateEditItems(); }); });
   } else if (IsSelect(name)) {
-    auto* combo = new QComboBox(rowsPanel_);
+    auto* combo = form.Combo(spec);
     row.kind = RowKind::Combo;
     row.controlIndex = ++comboCount_;
     row.control = combo;
@@ -300,7 +313,6 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
     combo->setAttribute(Qt::WA_InputMethodEnabled, false);
     combo->setGeometry(kControlLeft, y, RowWidth(name), rowHeight);
     combo->setCurrentIndex(CombiSet(combo, NumberInName(name, 3)));
-    conventions_->AddCombo(combo, LiteralCaption(row.caption));
     connect(combo, &QComboBox::activated, this, [this, combo] {
       conventions_->Guarded([&] {
         if (IsView()) return;
@@ -309,7 +321,7 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
       });
     });
   } else if (name == "memo") {
-    memo_ = new QPlainTextEdit(rowsPanel_);
+    memo_ = form.Memo(spec);
     row.kind = RowKind::Memo;
     row.control = memo_;
     height = ToInt(FieldOf(kMemoHeights, ValidZoomLevel(app_.shared.display.zoomLevel)));
@@ -319,7 +331,6 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setInputMethodHints(definition.imeOn ? Qt::ImhNone : Qt::ImhPreferLatin);
-    conventions_->AddMemo(memo_, LiteralCaption(row.caption));
     connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
       if (activated_) SetChanged();
       conventions_->Guarded([this] { UpdateEditItems(); });
@@ -328,8 +339,11 @@ void TMainInputF::AddRow(const TeigiType& definition, int& y) {
             [this] { conventions_->Guarded([this] { UpdateEditItems(); }); });
   }
 
+  row.label = row.control ? form.LabelOf(row.control) : new QLabel(Q(row.caption), rowsPanel_);
+  row.label->setTextFormat(Qt::PlainText);
+  row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row.label->setGeometry(kLabelLeft, y, kLabelWidth, rowHeight);
   if (QWidget* control = row.control) {
-    control->setObjectName(Q(name));
     conventions_->SetFocusText(control, [this, control] {
       const InputType* entered = RowOfControl(control);
       return entered ? FocusTextOf(*entered) : std::string();
@@ -433,13 +447,6 @@ void TMainInputF::showEvent(QShowEvent* event) {
   }
 }
 
-bool TMainInputF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    conventions_->Guarded([this] { FormActivate(); });
-  }
-  return QDialog::event(event);
-}
-
 void TMainInputF::FormActivate() {
   Stretch(30);
   if (IsView()) editOpen1_->setText(QString::fromUtf8(kEditorViewCaption));
@@ -490,7 +497,7 @@ void TMainInputF::SetRowMenus(const InputType& row) {
   const bool isUrl = row.fieldName == "url";
   const bool isMemo = row.kind == RowKind::Memo;
   sansyog_->setEnabled(isUrl && !view);
-  editMenu_->menuAction()->setEnabled(row.kind != RowKind::Combo);
+  editMenu_->setEnabled(row.kind != RowKind::Combo);
   tangog_->setEnabled((IsKoumoku(row.fieldName) || isMemo) && !view);
   item1_->setEnabled(isUrl);
   editOpen1_->setEnabled(isMemo);
@@ -550,11 +557,9 @@ bool TMainInputF::eventFilter(QObject* watched, QEvent* event) {
 // ---- keys ----
 
 bool TMainInputF::KeyDown(QWidget* control, QKeyEvent* key) {
-  // The menus' own keys: Esc there leaves the menu, not the window.
-  if (qobject_cast<QMenuBar*>(control) || qobject_cast<QMenu*>(control)) return false;
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
   if (key->key() == Qt::Key_F5) {
-    if (tourokug_->isEnabled()) HensyuCon(2);
+    if (tourokug_->isEnabled()) HensyuCon(kRegisterTag);
     return true;
   }
   if (modifiers & Qt::AltModifier) return false;
@@ -569,7 +574,7 @@ bool TMainInputF::KeyDown(QWidget* control, QKeyEvent* key) {
       return EscapeKey(row);
     case Qt::Key_F3:
       if (mod == Mod::None && teiseig_->isEnabled()) {
-        HensyuCon(1);
+        HensyuCon(kCorrectTag);
       } else if (mod == Mod::Ctrl && memoRow && !IsView()) {
         MemoEditor(false);
       }
@@ -629,9 +634,9 @@ bool TMainInputF::EditKey(InputType& row, QKeyEvent* key) {
                     : key->key() == Qt::Key_V ? EditOp::Paste
                                               : EditOp::Cut;
   UpdateEditItems();
-  if (!EditOpEnabled(op)) return true;
+  if (!menus_->EditOpEnabled(op)) return true;
   if (WindowEditsRow(row.fieldName)) {
-    EditOperation(op);
+    menus_->RunEditOp(op);
     return true;
   }
   // The control cuts, copies and pastes by itself and the conventions say the word.
@@ -645,80 +650,7 @@ bool TMainInputF::EditKey(InputType& row, QKeyEvent* key) {
   return false;
 }
 
-void TMainInputF::UpdateEditItems() {
-  bool cut = false, copy = false, paste = false, all = false;
-  const InputType* row = Current();
-  const bool clipboardText = !QGuiApplication::clipboard()->text().isEmpty();
-  if (row && row->kind == RowKind::Memo) {
-    const qsizetype selected = memo_->textCursor().selectedText().size();
-    copy = selected > 0;
-    cut = copy && !IsView();
-    paste = !IsView() && clipboardText;
-    all = selected < memo_->toPlainText().size();
-  } else if (row && row->kind == RowKind::Edit) {
-    auto* edit = static_cast<QLineEdit*>(row->control);
-    const bool readOnly = IsFixedField(row->fieldName) || IsView();
-    const qsizetype selected = edit->selectedText().size();
-    copy = selected > 0;
-    cut = copy && !readOnly;
-    paste = !readOnly && clipboardText;
-    all = selected < edit->text().size();
-  }
-  cut1_->setEnabled(cut);
-  copy1_->setEnabled(copy);
-  paste1_->setEnabled(paste);
-  all1_->setEnabled(all);
-}
-
-bool TMainInputF::EditOpEnabled(EditOp op) const {
-  switch (op) {
-    case EditOp::Cut:
-      return cut1_->isEnabled();
-    case EditOp::Copy:
-      return copy1_->isEnabled();
-    case EditOp::Paste:
-      return paste1_->isEnabled();
-    case EditOp::SelectAll:
-      return all1_->isEnabled();
-  }
-  return false;
-}
-
-namespace {
-
-// One edit operation on a one-line field or a memo, which offer the same four.
-template <typename Field>
-void ApplyEditOp(Field& field, int op) {
-  switch (op) {
-    case 0:
-      field.cut();
-      break;
-    case 1:
-      field.copy();
-      break;
-    case 2:
-      field.paste();
-      break;
-    default:
-      field.selectAll();
-      break;
-  }
-}
-
-}  // namespace
-
-void TMainInputF::EditOperation(EditOp op) {
-  const InputType* row = Current();
-  if (!row || (row->kind != RowKind::Edit && row->kind != RowKind::Memo)) return;
-  static constexpr const char* kWords[] = {"切り取り", "コピー", "貼り付け", "全て選択"};
-  const int index = static_cast<int>(op);
-  if (row->kind == RowKind::Memo) {
-    ApplyEditOp(*memo_, index);
-  } else {
-    ApplyEditOp(*static_cast<QLineEdit*>(row->control), index);
-  }
-  conventions_->SpeakLater(kWords[index]);
-}
+void TMainInputF::UpdateEditItems() { menus_->UpdateEditItems(); }
 
 void TMainInputF::EnterKey(InputType& row) {
   if (IsTime(row.fieldName)) {
@@ -803,7 +735,7 @@ void TMainInputF::AccessKeySelect(InputType& row, const std::string& keyText) {
 // ---- modes, validation and saving ----
 
 void TMainInputF::HensyuCon(int tag) {
-  if (tag == 1) {
+  if (tag == kCorrectTag) {
     if (!IsView()) return;
     mode_ = kCorrectMode;
     app_.OpenMode() = mode_;
@@ -823,12 +755,12 @@ void TMainInputF::HensyuCon(int tag) {
     }
     return;
   }
-  if (tag == 2) {
+  if (tag == kRegisterTag) {
     if (!tourokug_->isEnabled() || !InputChk()) return;
     if (!app_.dialogs.YesNo("編集中のデータを登録しますか")) return;
     TourokuCon();
     changed_ = false;
-    conventions_->CloseConfirmed("変更");
+    conventions_->CloseConfirmed(kChanged);
   }
 }
 
@@ -955,12 +887,11 @@ void TMainInputF::TangoInsert() {
 }
 
 bool RunEntryWindow(AppContext& app, QWidget* parent, const std::string& mode, EntryWindowHooks hooks) {
-  app.OpenMode() = mode;
-  {
-    TMainInputF window(app, parent, std::move(hooks));
-    OpenModal(window);
-  }
-  return !app.ReturnText().empty();
+  WindowAnswer answer = OpenWindow<TMainInputF>(app, {.mode = mode}, parent, std::move(hooks));
+  // The opener may also read the answer where windows leave it.
+  app.ReturnText() = answer.text;
+  app.OpenMode() = answer.mode;
+  return answer.Changed();
 }
 
 }  // namespace tesma

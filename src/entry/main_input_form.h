@@ -7,7 +7,7 @@
 //   before:  app.session.inputData := the entry (for a new one idNo 0 and timeline the day to add
 //            it on, every other field empty or 0; for an existing one the whole row as stored);
 //   open:    RunEntryWindow(app, parent, "追加" | "訂正" | "閲覧", hooks);
-//   after:   true (ReturnText "変更") when the entry was stored: the view is to be read again.
+//   after:   true (ReturnText kChanged) when the entry was stored: the view is to be read again.
 //            inputData then holds what was written, its idNo the stored row's. False (ReturnText
 //            empty) when the window closed without storing. OpenMode is "訂正" when the user
 //            switched from viewing to correcting.
@@ -25,8 +25,6 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
 class QPlainTextEdit;
 class QScrollArea;
 
@@ -34,7 +32,9 @@ namespace tesma {
 
 struct AppContext;
 struct TeigiType;
+class WindowBuilder;
 class WindowConventions;
+class WindowMenuBar;
 
 struct EntryWindowHooks {
   // The external editor: gets the memo (lines ended by CR LF) and returns the text that came back,
@@ -45,9 +45,18 @@ struct EntryWindowHooks {
   std::function<void(QWidget* window)> openHelp;
 };
 
-class TMainInputF : public QDialog {
+class TMainInputF final : public QDialog {
  public:
   enum class RowKind { None, Edit, Memo, Combo };
+  // The Tags of the menu items; HensyuCon takes the first two.
+  static constexpr int kCorrectTag = 1;
+  static constexpr int kRegisterTag = 2;
+  static constexpr int kExitTag = 10;
+  static constexpr int kEditorTag = 11;
+  static constexpr int kOpenItemTag = 12;
+  static constexpr int kBrowseTag = 13;
+  static constexpr int kWordListTag = 14;
+
   // One built row (InputType).
   struct InputType {
     int controlIndex = 0;  // 1-based, counted separately for edits and for drop-down lists
@@ -82,7 +91,7 @@ class TMainInputF : public QDialog {
   WindowConventions& Conventions() const { return *conventions_; }
 
   // ---- operations ----
-  // 1: switch to "訂正"; 2: validate, ask and store.
+  // kCorrectTag: switch to "訂正"; kRegisterTag: validate, ask and store.
   void HensyuCon(int tag);
   // Copies the rows into InputData; false (after the message, with the focus on the row) when a time
   // is no time of day.
@@ -93,7 +102,6 @@ class TMainInputF : public QDialog {
   void UpdateEditItems();
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -102,12 +110,10 @@ class TMainInputF : public QDialog {
     std::int32_t id;
     std::string key;
   };
-  // In the order of the menu items; the operations and their words are listed in it.
-  enum class EditOp { Cut, Copy, Paste, SelectAll };
-
   void BuildMenus();
+  void MenuClick(int tag);
   void ControlAdd();
-  void AddRow(const TeigiType& definition, int& y);
+  void AddRow(WindowBuilder& form, const TeigiType& definition, int& y);
   int RowWidth(const std::string& fieldName) const;
   // Fills a choice row; returns the position to select.
   int CombiSet(QComboBox* combo, int listNumber);
@@ -128,8 +134,6 @@ class TMainInputF : public QDialog {
 
   bool KeyDown(QWidget* control, QKeyEvent* key);
   bool EditKey(InputType& row, QKeyEvent* key);
-  bool EditOpEnabled(EditOp op) const;
-  void EditOperation(EditOp op);
   void EnterKey(InputType& row);
   void TimeEnter(InputType& row);
   void DateEnter(InputType& row);
@@ -146,16 +150,10 @@ class TMainInputF : public QDialog {
   EntryWindowHooks hooks_;
   WindowConventions* conventions_;
   std::string mode_;
-  QMenuBar* menuBar_ = nullptr;
-  QMenu* fileMenu_ = nullptr;
-  QMenu* editMenu_ = nullptr;
+  WindowMenuBar* menus_ = nullptr;
   QAction* teiseig_ = nullptr;
   QAction* tourokug_ = nullptr;
-  QAction* exit1_ = nullptr;
-  QAction* cut1_ = nullptr;
-  QAction* copy1_ = nullptr;
-  QAction* paste1_ = nullptr;
-  QAction* all1_ = nullptr;
+  QAction* editMenu_ = nullptr;
   QAction* editOpen1_ = nullptr;
   QAction* item1_ = nullptr;
   QAction* sansyog_ = nullptr;

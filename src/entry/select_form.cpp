@@ -1,6 +1,5 @@
 #include "entry/select_form.h"
 
-#include <QEvent>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "context/app_context.h"
 #include "entry/program_title.h"
 #include "entry/word_list.h"
+#include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 
 namespace tesma {
@@ -39,7 +39,6 @@ TSELECTF::TSELECTF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
   conventions_ = new WindowConventions(this, app_.Window());
   mode_ = app_.OpenMode();
   listBox1_ = new QListWidget(this);
-  listBox1_->setObjectName(QStringLiteral("ListBox1"));
   listBox1_->setItemDelegate(new ItemHeightDelegate(listBox1_));
   listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* layout = new QVBoxLayout(this);
@@ -62,8 +61,11 @@ TSELECTF::TSELECTF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
   }
 
   WindowConventions& c = *conventions_;
-  c.AddList(listBox1_, windowTitle().toStdString());
+  // The list is named by the window's caption, which the mode gave.
+  WindowBuilder(c, WindowBuilder::Layout::None)
+      .List(listBox1_, {.caption = windowTitle().toStdString(), .name = "ListBox1", .label = false});
   c.SetEnterAction([this] { ListBox1Enter(); });
+  c.SetOnOpened([this] { Opened(); });
   c.KeepGeometry(kGeometryKey);
   c.FocusOnOpen(listBox1_);
 }
@@ -121,13 +123,9 @@ std::string TSELECTF::OpeningText() const {
   return caption + "の 選択";
 }
 
-bool TSELECTF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    if (!problem_.empty()) app_.dialogs.Message(problem_);
-    conventions_->SpeakLater(OpeningText());
-  }
-  return QDialog::event(event);
+void TSELECTF::Opened() {
+  if (!problem_.empty()) app_.dialogs.Message(problem_);
+  conventions_->SpeakLater(OpeningText());
 }
 
 void TSELECTF::ListBox1Enter() {
@@ -142,7 +140,7 @@ void TSELECTF::ListBox1Enter() {
         ItemText(current_) + (row < current_ ? "を" : "を ") + ItemText(row) + "に移動しますか";
     if (!app_.dialogs.YesNo(question)) return;
     app_.session.inputData.idNo = row + 1;
-    conventions_->CloseConfirmed("変更");
+    conventions_->CloseConfirmed(kChanged);
   }
 }
 

@@ -7,7 +7,7 @@
 //   mode            items                                        result
 //   "単語リスト"      the lines of tango.txt                        ReturnText := the chosen line
 //   "定義ソート"      the comma list in ReturnText, marked against   after a Yes: idNo := the chosen
-//                   the current position InputData.idNo (from 1)  position, ReturnText := "変更"
+//                   the current position InputData.idNo (from 1)  position, ReturnText := kChanged
 //   "データコピー"    one date a day of "first,last" in ReturnText   ReturnText := first + the position
 
 #include <QDialog>
@@ -22,7 +22,7 @@ namespace tesma {
 struct AppContext;
 class WindowConventions;
 
-class TSELECTF : public QDialog {
+class TSELECTF final : public QDialog {
  public:
   static constexpr char kGeometryKey[] = "select";
   static constexpr int kItemHeight = 21;
@@ -34,14 +34,14 @@ class TSELECTF : public QDialog {
   WindowConventions& Conventions() const { return *conventions_; }
 
  protected:
-  bool event(QEvent* event) override;
-
  private:
   void FillWordList();
   void FillDefinitionSort(const std::string& list);
   void FillDataCopy(const std::string& range);
   std::string ItemText(int row) const;
   std::string OpeningText() const;
+  // The first activation: what could not be listed is shown, then the opening text said.
+  void Opened();
   // Enter with an item selected.
   void ListBox1Enter();
 
@@ -54,7 +54,6 @@ class TSELECTF : public QDialog {
   std::int32_t firstDate_ = 0;
   // "定義ソート": the current position, 0-based.
   int current_ = 0;
-  bool activated_ = false;
 };
 
 }  // namespace tesma

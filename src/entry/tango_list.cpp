@@ -4,6 +4,7 @@
 
 #include "common/text_file.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/select_form.h"
 #include "entry/word_list.h"
 #include "speech/modal.h"
@@ -27,20 +28,8 @@ std::string TangoistOpen(AppContext& app, QWidget* parent) {
     app.dialogs.Message(kNoWordDataText);
     return {};
   }
-  // The choice window answers through the shared OpenMode and ReturnText; the window that asked gets
-  // its own values of both back.
-  struct Borrowed {
-    AppContext& app;
-    std::string openMode = std::exchange(app.OpenMode(), "単語リスト");
-    std::string returnText = std::exchange(app.ReturnText(), {});
-    ~Borrowed() {
-      app.OpenMode() = std::move(openMode);
-      app.ReturnText() = std::move(returnText);
-    }
-  } borrowed{app};
-  TSELECTF window(app, parent);
-  OpenModal(window);
-  return app.ReturnText();
+  // The window that asked gets its own OpenMode and ReturnText back.
+  return OpenWindow<TSELECTF>(app, {.mode = "単語リスト"}, parent).text;
 }
 
 }  // namespace tesma

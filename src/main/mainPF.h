@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace tesma {
 
 struct AppContext;
 class MainGridModel;
+class MenuHost;
 class WindowConventions;
 struct MenuItemSpec;
 
@@ -38,7 +40,7 @@ struct MainWindowHooks {
   std::function<void()> autoBackup;          // shutdown, when automatic backup is on
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 final : public QMainWindow {
  public:
   static constexpr const char* kReleaseDateText = " 2012年1月11日";
 
@@ -94,6 +96,10 @@ class TForm1 : public QMainWindow {
   void ReadTitleAndRow();
   void PageUpDownHizukeIdo(int direction, bool large);
   void Touroku_Hizuke_Move(int direction);
+  // The modes of HizukeJunpCon, as the hizukehen items' Tags.
+  static constexpr int kJumpByDays = 1;
+  static constexpr int kJumpToDate = 2;
+  static constexpr int kJumpToToday = 3;
   void HizukeJunpCon(int mode);
   void ControlEnter(QWidget* control);
 
@@ -136,16 +142,23 @@ class TForm1 : public QMainWindow {
   void SeartHensyuCon(int tag);
 
   // ---- the entry window and the word list ----
-  // Tags 1 add, 2 correct, 3 view.
+  // The Tags of EntryCon (and of HensyuCon for the entry items).
+  static constexpr int kAddTag = 1;
+  static constexpr int kCorrectTag = 2;
+  static constexpr int kViewTag = 3;
   void EntryCon(int tag);
   void TangoCon();
 
   // ---- external editors ----
-  // mode 1 views the current entry's memo in the active editor, mode 2 edits and stores it.
+  // kViewMemo shows the current entry's memo in the active editor, kEditMemo edits and stores it.
+  static constexpr int kViewMemo = 1;
+  static constexpr int kEditMemo = 2;
   void EditMemoCon(int mode);
   void EditerSetCon();
 
   // ---- data sets ----
+  // The Tag of the new data set item; the entry Tags go on to EntryCon.
+  static constexpr int kNewDataSetTag = 6;
   void HensyuCon(int tag);
   void DataSelectMemuAdd();
   void DataSelectClick(int tag);
@@ -159,10 +172,12 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildMenus();
+  void AddMenuItem(const MenuItemSpec& item);
   // Removes the items a menu was given at run time (data sets, sort fields).
   void ClearMenu(QMenu& menu);
   // The one-of-n group of the items named prefix + n.
   QActionGroup* CheckGroup(const std::string& prefix);
+  // The main window's own items; the items of a registered owner go to its handler (main/menu_owners.h).
   void OnMenu(const MenuItemSpec& item);
   bool OwnerBuilt(const std::string& owner) const;
   void SetItemEnabled(const std::string& name, bool on);
@@ -184,21 +199,10 @@ class TForm1 : public QMainWindow {
   void SetChoiceListTitles();
   int NumberSetting(const char* section, const char* key, const char* defaultValue) const;
 
-  // MainKeysActive is clear while the main window has another window open; every way out sets it again.
-  class MainKeysOff {
-   public:
-    explicit MainKeysOff(TForm1& form);
-    ~MainKeysOff();
-    MainKeysOff(const MainKeysOff&) = delete;
-    MainKeysOff& operator=(const MainKeysOff&) = delete;
-
-   private:
-    TForm1& form_;
-  };
-
   AppContext& app_;
   MainWindowHooks hooks_;
   WindowConventions* conventions_ = nullptr;
+  std::unique_ptr<MenuHost> menuHost_;
   QTableView* grid1_ = nullptr;
   MainGridModel* model_ = nullptr;
   QPlainTextEdit* memo1_ = nullptr;

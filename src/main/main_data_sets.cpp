@@ -7,6 +7,7 @@
 #include "common/ini.h"
 #include "common/tesma_error.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/input_form.h"
 #include "main/mainPF.h"
 #include "main/sinki_data_sakusei_form.h"
@@ -16,17 +17,12 @@
 namespace tesma {
 
 void TForm1::HensyuCon(int tag) {
-  if (tag >= 1 && tag <= 3) return EntryCon(tag);
-  if (tag != 6) return;
+  if (tag >= kAddTag && tag <= kViewTag) return EntryCon(tag);
+  if (tag != kNewDataSetTag) return;
   QAction* file6 = Action("file6");
   if (file6 && !file6->isEnabled()) return;
-  MainKeysOff off(*this);
-  app_.ReturnText().clear();
-  {
-    TSinkiDataSakuseiF window(app_, true, this);
-    OpenModal(window);
-  }
-  if (app_.ReturnText() == "変更") {
+  MainKeysOff off(app_);
+  if (OpenWindow<TSinkiDataSakuseiF>(app_, {}, true, this).Changed()) {
     DataModule& store = app_.store;
     store.SettleNewDataSet();
     viewEntries_.clear();
@@ -82,19 +78,14 @@ void TForm1::DataSelectClick(int tag) {
   }
   if (tag < 1 || tag > static_cast<int>(dataSetList_.size())) return;
   DataModule& store = app_.store;
-  MainKeysOff off(*this);
-  app_.ReturnText() = " ";
+  MainKeysOff off(app_);
   const std::string name = dataSetList_[static_cast<std::size_t>(tag - 1)];
   if (!store.CheckSwitchTarget(name)) {
     MenuCheckCon("SD", currentDataIndex_);
   } else {
-    if (store.LoadStartupPassword(name)) {
-      app_.OpenMode() = "password";
-      app_.ReturnText().clear();
-      TInputF prompt(app_, this);
-      OpenModal(prompt);
-    }
-    if (app_.ReturnText().empty()) {
+    const bool allowed =
+        !store.LoadStartupPassword(name) || !OpenWindow<TInputF>(app_, {.mode = kPasswordMode}, this).Empty();
+    if (!allowed) {
       store.CancelSwitch();
       MenuCheckCon("SD", currentDataIndex_);
     } else {

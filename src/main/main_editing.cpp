@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/edit_set_form.h"
 #include "entry/external_editor.h"
 #include "entry/main_input_form.h"
@@ -20,10 +21,10 @@ void TForm1::EditMemoCon(int mode) {
   ItiranType& entry = viewEntries_[static_cast<std::size_t>(row - 1)];
   std::optional<std::string> edited;
   {
-    MainKeysOff off(*this);
-    edited = EditInExternalEditor(app_, mode == 2 ? EditorMode::Edit : EditorMode::View, entry.Memo);
+    MainKeysOff off(app_);
+    edited = EditInExternalEditor(app_, mode == kEditMemo ? EditorMode::Edit : EditorMode::View, entry.Memo);
   }
-  if (mode == 2 && edited) {
+  if (mode == kEditMemo && edited) {
     TableCursor& table = app_.store.Table();
     table.Open("YoteiTable");
     if (table.Locate("idNo", Value(entry.idNo))) {
@@ -40,12 +41,12 @@ void TForm1::EditMemoCon(int mode) {
 
 void TForm1::EntryCon(int tag) {
   const bool other = viewKind_ == kWeekView || viewKind_ == kMonthView || viewKind_ == kYearView;
-  if (tag == 1 && other) {
+  if (tag == kAddTag && other) {
     app_.dialogs.Message("週間、月間、年間表示の時は追加が出来ません");
-  } else if (tag == 1 || ViewCount() > 0) {
+  } else if (tag == kAddTag || ViewCount() > 0) {
     ItiranType& input = app_.session.inputData;
     input = ItiranType{};
-    if (tag == 1) {
+    if (tag == kAddTag) {
       input.timeline = viewRange_.first;
     } else {
       input = viewEntries_[static_cast<std::size_t>(CurrentRow() - 1)];
@@ -56,12 +57,7 @@ void TForm1::EntryCon(int tag) {
     hooks.editMemo = [this](const std::string& memo, bool readOnly) {
       return EditInExternalEditor(app_, readOnly ? EditorMode::View : EditorMode::Edit, memo);
     };
-    bool stored = false;
-    {
-      MainKeysOff off(*this);
-      stored = RunEntryWindow(app_, this, FieldOf("追加,訂正,閲覧", tag), std::move(hooks));
-    }
-    if (stored) DataSQLSet();
+    if (RunEntryWindow(app_, this, FieldOf("追加,訂正,閲覧", tag), std::move(hooks))) DataSQLSet();
   }
   ReadTitleAndRow();
 }
@@ -72,11 +68,7 @@ void TForm1::TangoCon() {
 }
 
 void TForm1::EditerSetCon() {
-  {
-    MainKeysOff off(*this);
-    TEditSetF window(app_, app_.openHelp, this);
-    OpenModal(window);
-  }
+  OpenWindow<TEditSetF>(app_, {}, app_.openHelp, this);
   GridYmiage(CaptionHyojiStr(), CurrentRow(), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "main/mainPF.h"
 #include "main/main_grid_model.h"
 #include "main/main_menu.h"
+#include "main/menu_owners.h"
 #include "speech/display_scheme.h"
 #include "speech/grid_reading.h"
 #include "speech/speaking_menus.h"
@@ -32,8 +33,21 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 }  // namespace
 
+// What the main window offers the handlers of registered menu owners.
+class MainMenuHost final : public MenuHost {
+ public:
+  explicit MainMenuHost(TForm1& form) : form_(form) {}
+  AppContext& App() override { return form_.App(); }
+  QWidget& Window() override { return form_; }
+  void RereadView() override { form_.DataSQLSet(); }
+  void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+
+ private:
+  TForm1& form_;
+};
+
 TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
-    : QMainWindow(parent), app_(app), hooks_(std::move(hooks)) {
+    : QMainWindow(parent), app_(app), hooks_(std::move(hooks)), menuHost_(std::make_unique<MainMenuHost>(*this)) {
   setWindowTitle(QStringLiteral("テスマ2"));
   setObjectName(QStringLiteral("Form1"));
 
@@ -106,46 +120,51 @@ int TForm1::ZoomLevel() const { return app_.shared.display.zoomLevel; }
 bool TForm1::OwnerBuilt(const std::string& owner) const {
   static const std::set<std::string> built = {"main",      "datasets",        "repair", "my_calendar",
                                               "selection", "external_editor", "entry",  "word_list"};
-  return built.count(owner) > 0;
+  return built.count(owner) > 0 || ProgramMenuOwners().Find(owner) != nullptr;
 }
 
 void TForm1::BuildMenus() {
-  for (const MenuItemSpec& item : MainMenuItems()) {
-    if (item.kind == MenuItemKind::Generated) continue;
-    std::string caption = InitialCaption(item, viewKind_);
-    if (item.kind == MenuItemKind::Menu) {
-      QMenu* menu = nullptr;
-      if (*item.parent == '\0') {
-        menu = menuBar()->addMenu(Q(caption));
-      } else {
-        QMenu* parentMenu = Menu(item.parent);
-        if (!parentMenu) continue;
-        menu = parentMenu->addMenu(Q(caption));
-      }
-      menu->setObjectName(QString::fromUtf8(item.name));
-      menus_[item.name] = menu;
-      // A submenu is reached through the action that opens it.
-      actions_[item.name] = menu->menuAction();
-      if (!OwnerBuilt(item.owner)) menu->menuAction()->setEnabled(false);
-      continue;
-    }
-    QMenu* parentMenu = Menu(item.parent);
-    if (!parentMenu) continue;
-    QAction* action = parentMenu->addAction(Q(caption));
-    action->setObjectName(QString::fromUtf8(item.name));
-    if (*item.checkGroup != '\0') {
-      action->setCheckable(true);
-      // One of n: choosing the item that is already checked must leave it checked.
-      CheckGroup(item.checkGroup)->addAction(action);
-    }
-    if (*item.shortcut != '\0') action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-    action->setEnabled(OwnerBuilt(item.owner));
-    action->setVisible(!item.hiddenAtStart);
-    actions_[item.name] = action;
-    const MenuItemSpec* spec = &item;
-    connect(action, &QAction::triggered, this, [this, spec] { Guard([this, spec] { OnMenu(*spec); }); });
+  for (const MenuItemSpec& item : MainMenuItems()) AddMenuItem(item);
+  for (const MenuItemSpec* item : ProgramMenuOwners().AddedItems()) {
+    if (!FindMenuItem(item->name) && !Action(item->name)) AddMenuItem(*item);
   }
   SetCaption("Verinfo", VersionCaption(kProgramVersion, kReleaseDateText));
+}
+
+void TForm1::AddMenuItem(const MenuItemSpec& item) {
+  if (item.kind == MenuItemKind::Generated) return;
+  std::string caption = InitialCaption(item, viewKind_);
+  if (item.kind == MenuItemKind::Menu) {
+    QMenu* menu = nullptr;
+    if (*item.parent == '\0') {
+      menu = menuBar()->addMenu(Q(caption));
+    } else {
+      QMenu* parentMenu = Menu(item.parent);
+      if (!parentMenu) return;
+      menu = parentMenu->addMenu(Q(caption));
+    }
+    menu->setObjectName(QString::fromUtf8(item.name));
+    menus_[item.name] = menu;
+    // A submenu is reached through the action that opens it.
+    actions_[item.name] = menu->menuAction();
+    if (!OwnerBuilt(item.owner)) menu->menuAction()->setEnabled(false);
+    return;
+  }
+  QMenu* parentMenu = Menu(item.parent);
+  if (!parentMenu) return;
+  QAction* action = parentMenu->addAction(Q(caption));
+  action->setObjectName(QString::fromUtf8(item.name));
+  if (*item.checkGroup != '\0') {
+    action->setCheckable(true);
+    // One of n: choosing the item that is already checked must leave it checked.
+    CheckGroup(item.checkGroup)->addAction(action);
+  }
+  if (*item.shortcut != '\0') action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+  action->setEnabled(OwnerBuilt(item.owner));
+  action->setVisible(!item.hiddenAtStart);
+  actions_[item.name] = action;
+  const MenuItemSpec* spec = &item;
+  connect(action, &QAction::triggered, this, [this, spec] { Guard([this, spec] { OnMenu(*spec); }); });
 }
 
 QActionGroup* TForm1::CheckGroup(const std::string& prefix) {
@@ -169,6 +188,7 @@ void TForm1::SetItemEnabled(const std::string& name, bool on) {
   QAction* action = Action(name);
   if (!action) return;
   const MenuItemSpec* spec = FindMenuItem(name);
+  if (!spec) spec = ProgramMenuOwners().FindAddedItem(name);
   // Items of modules that are not part of the program stay disabled whatever the state says.
   if (spec && !OwnerBuilt(spec->owner)) on = false;
   action->setEnabled(on);
@@ -200,6 +220,9 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
   const std::string name = item.name;
   const std::string group = item.checkGroup;
   const int tag = item.tag;
+  if (const MenuOwner* owner = ProgramMenuOwners().Find(item.owner); owner && owner->handler) {
+    return owner->handler(*menuHost_, item);
+  }
   if (group == "hyoji") return HyuojiClick(tag);
   if (group == "week") return WeekClick(tag);
   if (group == "color") return ColorClick(tag);
@@ -217,7 +240,7 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
   if (name == "tangog") return TangoCon();
   if (name == "EditOpen1" || name == "EditOpen2") return EditMemoCon(tag);
   if (name == "kan2") return EditerSetCon();
-  if (name == "file6") return HensyuCon(6);
+  if (name == "file6") return HensyuCon(kNewDataSetTag);
   if (name == "D1") return D1Click();
   if (name == "Menteg") return menteClick();
   if (name == "calender2") return CalenderClick(2);
@@ -226,9 +249,6 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
   if (name == "J3" || name == "J4") return PageUpDownHizukeIdo(name == "J3" ? -1 : 1, true);
   if (name == "J5" || name == "J6") return Touroku_Hizuke_Move(name == "J5" ? -1 : 1);
 }
-
-TForm1::MainKeysOff::MainKeysOff(TForm1& form) : form_(form) { form_.app_.session.mainKeysActive = false; }
-TForm1::MainKeysOff::~MainKeysOff() { form_.app_.session.mainKeysActive = true; }
 
 void TForm1::Guard(const std::function<void()>& work) {
   try {

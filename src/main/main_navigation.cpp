@@ -8,6 +8,7 @@
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/input_form.h"
 #include "main/mainPF.h"
 #include "main/main_grid_model.h"
@@ -106,7 +107,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
     }
     case Qt::Key_Home:
       if (mod == Modifier::Ctrl && (key->modifiers() & Qt::ShiftModifier)) {
-        HizukeJunpCon(3);
+        HizukeJunpCon(kJumpToToday);
         return true;
       }
       if (mod == Modifier::Shift || mod == Modifier::Alt) {
@@ -145,7 +146,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
       }
       if (mod == Modifier::None && conventions_->Context().openHelp) {
         {
-          MainKeysOff off(*this);
+          MainKeysOff off(app_);
           conventions_->Context().openHelp(this);
         }
         ReadTitleAndRow();
@@ -159,25 +160,25 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (mod == Modifier::Ctrl && ViewCount() > 0) {
-        EditMemoCon(1);
+        EditMemoCon(kViewMemo);
         return true;
       }
       if (mod == Modifier::None && ViewCount() > 0 && ItemEnabled("file3")) {
-        HensyuCon(3);
+        HensyuCon(kViewTag);
         return true;
       }
       return false;
     case Qt::Key_F2:
-      if (ItemEnabled("file1")) HensyuCon(1);
+      if (ItemEnabled("file1")) HensyuCon(kAddTag);
       return true;
     case Qt::Key_F3:
       if (ViewCount() == 0 || !ItemEnabled("file2")) return false;
       if (mod == Modifier::Ctrl) {
-        EditMemoCon(2);
+        EditMemoCon(kEditMemo);
         return true;
       }
       if (mod == Modifier::None) {
-        HensyuCon(2);
+        HensyuCon(kCorrectTag);
         return true;
       }
       return false;
@@ -209,11 +210,11 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
       return true;
     case Qt::Key_J:
       if (mod != Modifier::Ctrl) return false;
-      HizukeJunpCon(2);
+      HizukeJunpCon(kJumpToDate);
       return true;
     case Qt::Key_N:
       if (mod != Modifier::Ctrl) return false;
-      HensyuCon(6);
+      HensyuCon(kNewDataSetTag);
       return true;
     default:
       return false;
@@ -273,16 +274,17 @@ void TForm1::Touroku_Hizuke_Move(int direction) {
 }
 
 void TForm1::HizukeJunpCon(int mode) {
-  MainKeysOff off(*this);
+  MainKeysOff off(app_);
   std::int32_t anchor = 0;
-  if (mode == 3) {
+  if (mode == kJumpToToday) {
     anchor = app_.session.today;
   } else {
-    app_.OpenMode() = mode == 1 ? "日にち指定ジャンプ" : "年月日指定ジャンプ";
-    app_.ReturnText() = std::to_string(viewRange_.first);
-    TInputF prompt(app_, this);
-    OpenModal(prompt);
-    const std::string result = app_.ReturnText();
+    const std::string result =
+        OpenWindow<TInputF>(app_,
+                            {.mode = mode == kJumpByDays ? "日にち指定ジャンプ" : "年月日指定ジャンプ",
+                             .given = std::to_string(viewRange_.first)},
+                            this)
+            .text;
     if (!result.empty() && IsAllDigits(result)) anchor = ToInt(result);
   }
   if (anchor != 0) {

@@ -11,6 +11,7 @@
 #include "common/ini.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "main/mainPF.h"
 #include "main/main_grid_model.h"
 #include "speech/display_scheme.h"
@@ -114,7 +115,7 @@ void TForm1::mycalenderChkClick(int tag) {
 void TForm1::CalenderClick(int tag) {
   if (tag != 2) return;
   {
-    MainKeysOff off(*this);
+    MainKeysOff off(app_);
     MyCalendarEdit(app_.paths.UserFileLocation(kMyCalendarFile) / kMyCalendarFile, app_.shell);
   }
   ReadTitleAndRow();

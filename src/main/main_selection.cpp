@@ -8,6 +8,7 @@
 #include "alarms/alarm_list.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/select_form.h"
 #include "main/mainPF.h"
 #include "main/main_grid_model.h"
@@ -110,7 +111,7 @@ void TForm1::SeratDelCon(bool confirm) {
 void TForm1::SeratPasteCon() {
   const std::vector<ItiranType>& buffer = app_.session.copyBuffer;
   if (buffer.empty()) return;
-  MainKeysOff off(*this);
+  MainKeysOff off(app_);
   std::int32_t target = viewRange_.first;
   std::string question;
   const std::string count = std::to_string(buffer.size());
@@ -118,13 +119,12 @@ void TForm1::SeratPasteCon() {
     question = count + "件のデータを貼り付けますか";
   } else {
     app_.speech.VoiceStop();
-    app_.OpenMode() = "データコピー";
-    app_.ReturnText() = std::to_string(viewRange_.first) + "," + std::to_string(viewRange_.last);
-    {
-      TSELECTF chooser(app_, this);
-      OpenModal(chooser);
-    }
-    const std::string chosen = app_.ReturnText();
+    const std::string chosen =
+        OpenWindow<TSELECTF>(
+            app_,
+            {.mode = "データコピー", .given = std::to_string(viewRange_.first) + "," + std::to_string(viewRange_.last)},
+            this)
+            .text;
     if (chosen.empty() || !IsAllDigits(chosen)) return;
     target = ToInt(chosen);
     question = count + "件のデータを" + LongDateText(target) + "に貼り付けますか";

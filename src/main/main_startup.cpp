@@ -11,6 +11,7 @@
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/external_editor.h"
 #include "entry/input_form.h"
 #include "main/mainPF.h"
@@ -74,10 +75,7 @@ bool TForm1::StartUpSteps() {
 
   if (name.empty()) {
     if (!app_.dialogs.YesNo("データファイルがありませんので新規に作成しますか", "データ作成の確認")) return false;
-    app_.ReturnText().clear();
-    TSinkiDataSakuseiF window(app_, false, this);
-    OpenModal(window);
-    if (app_.ReturnText().empty()) return false;
+    if (OpenWindow<TSinkiDataSakuseiF>(app_, {}, false, this).Empty()) return false;
     name = store.CurrentDataName();
     WriteSetting(haset, haset::kCurrentDataName, name);
   }
@@ -130,12 +128,8 @@ bool TForm1::StartUpSteps() {
   SetInfo2Caption();
   HyojiYosik();
 
-  if (store.LoadStartupPassword(name)) {
-    app_.OpenMode() = "password";
-    app_.ReturnText().clear();
-    TInputF prompt(app_, this);
-    OpenModal(prompt);
-    if (app_.ReturnText().empty()) return false;
+  if (store.LoadStartupPassword(name) && OpenWindow<TInputF>(app_, {.mode = kPasswordMode}, this).Empty()) {
+    return false;
   }
 
   s.readingEnabled = true;

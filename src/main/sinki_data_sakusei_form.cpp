@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "context/app_context.h"
+#include "speech/modal.h"
+#include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 
 namespace tesma {
@@ -31,49 +31,20 @@ class NameEdit final : public QLineEdit {
 TSinkiDataSakuseiF::TSinkiDataSakuseiF(AppContext& app, bool allowCarryOver, QWidget* parent)
     : QDialog(parent), app_(app), allowCarryOver_(allowCarryOver) {
   app_.ReturnText().clear();
-  setWindowTitle(QStringLiteral("新規データ作成"));
   conventions_ = new WindowConventions(this, app_.Window());
+  WindowConventions& c = *conventions_;
+  c.SetTitle("新規データ作成");
 
-  checkBox1_ = new QCheckBox(QStringLiteral("定義を引き継ぐ"), this);
-  checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
+  WindowBuilder form(c);
+  edit1_ = form.Edit<NameEdit>({.caption = "データ名", .name = "Edit1", .labelName = "Label1"});
+  label1_ = form.LabelOf(edit1_);
+  checkBox1_ = form.Check({.caption = "定義を引き継ぐ", .name = "CheckBox1"});
   checkBox1_->setChecked(true);
   checkBox1_->setEnabled(allowCarryOver_);
-  label1_ = new QLabel(QStringLiteral("データ名"), this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  edit1_ = new NameEdit(this);
-  edit1_->setObjectName(QStringLiteral("Edit1"));
-  label1_->setBuddy(edit1_);
-  button1_ = new QPushButton(QStringLiteral("OK"), this);
-  button1_->setObjectName(QStringLiteral("Button1"));
-  button1_->setProperty("Tag", 1);
-  button2_ = new QPushButton(QStringLiteral("キャンセル"), this);
-  button2_->setObjectName(QStringLiteral("Button2"));
-  button2_->setProperty("Tag", 2);
-  // Enter belongs to the window (it runs Create wherever the focus is), not to a default button.
-  for (QPushButton* button : {button1_, button2_}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  button1_ = form.Button({.caption = "OK", .name = "Button1", .tag = kOkTag});
+  button2_ = form.Button({.caption = "キャンセル", .name = "Button2", .tag = kCancelTag});
 
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(label1_, 0, 0);
-  layout->addWidget(edit1_, 0, 1);
-  layout->addWidget(checkBox1_, 1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(button1_);
-  buttons->addWidget(button2_);
-  layout->addLayout(buttons, 2, 0, 1, 2);
-  setTabOrder(edit1_, checkBox1_);
-  setTabOrder(checkBox1_, button1_);
-  setTabOrder(button1_, button2_);
-
-  WindowConventions& c = *conventions_;
-  c.SetFirstPrefix("新規データ作成 ");
-  c.AddEdit(edit1_, "データ名");
-  c.AddCheck(checkBox1_);
-  c.AddButton(button1_);
-  c.AddButton(button2_);
+  // Enter runs Create wherever the focus is.
   c.SetEnterAction([this] { Create(); });
   c.FocusOnOpen(edit1_);
 
@@ -97,7 +68,7 @@ void TSinkiDataSakuseiF::Create() {
   }
   switch (result) {
     case NewDataSetResult::Created:
-      conventions_->CloseConfirmed("変更");
+      conventions_->CloseConfirmed(kChanged);
       return;
     case NewDataSetResult::EmptyName:
     case NewDataSetResult::InvalidName:

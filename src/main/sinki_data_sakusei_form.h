@@ -1,7 +1,7 @@
 #pragma once
 
 // TSinkiDataSakuseiF, the new data set window: a name, whether the new data set takes over the current
-// definitions, OK and キャンセル. Afterwards ReturnText is "変更" when a data set was made (the store's
+// definitions, OK and キャンセル. Afterwards ReturnText is kChanged ("変更") when a data set was made (the store's
 // CurrentDataName is then the new name and m1db points at its folder), empty otherwise.
 
 #include <QDialog>
@@ -16,8 +16,11 @@ namespace tesma {
 struct AppContext;
 class WindowConventions;
 
-class TSinkiDataSakuseiF : public QDialog {
+class TSinkiDataSakuseiF final : public QDialog {
  public:
+  static constexpr int kOkTag = 1;
+  static constexpr int kCancelTag = 2;
+
   // allowCarryOver: whether the current data set's definitions may be taken over (not at the first
   // start, when there is no current data set).
   TSinkiDataSakuseiF(AppContext& app, bool allowCarryOver, QWidget* parent = nullptr);

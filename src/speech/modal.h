@@ -14,6 +14,9 @@ class QWidget;
 
 namespace tesma {
 
+// The ReturnText of a window that changed something its opener shows.
+inline constexpr char kChanged[] = "変更";
+
 struct ModalState {
   std::string openMode;    // OpenMode
   std::string returnText;  // ReturnText

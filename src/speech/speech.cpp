@@ -1,5 +1,7 @@
 #include "speech/speech.h"
 
+#include <cstdio>
+
 #include <utility>
 
 #include "common/ini.h"
@@ -83,10 +85,16 @@ SpeechSettings ReadSpeechSettings(const std::filesystem::path& hasetIni) {
   return settings;
 }
 
-std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings) {
+std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings, std::function<void()> beep) {
   switch (settings.output) {
     case SpeechSettings::Output::Speechd: {
-      SpeechdPaths paths = OpenSpeechd(settings.secondReader);
+      SpeechdEvents events;
+      events.unavailable = [beep = std::move(beep)] {
+        std::fputs("tesma2: 音声サーバー speech-dispatcher に接続できません。音声なしで続け、接続を試し続けます。\n", stderr);
+        if (beep) beep();
+      };
+      events.connected = [] { std::fputs("tesma2: 音声サーバーに接続しました。\n", stderr); };
+      SpeechdPaths paths = OpenSpeechd(settings.secondReader, SpeechdAutospawnWanted(), std::move(events));
       return std::make_unique<Speech>(std::move(paths.primary), std::move(paths.second));
     }
     case SpeechSettings::Output::Log: {
@@ -102,8 +110,8 @@ std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings) {
   return std::make_unique<Speech>(std::make_unique<NoneOutput>(), nullptr);
 }
 
-std::unique_ptr<Speech> MakeSpeech(const std::filesystem::path& hasetIni) {
-  return MakeSpeech(ReadSpeechSettings(hasetIni));
+std::unique_ptr<Speech> MakeSpeech(const std::filesystem::path& hasetIni, std::function<void()> beep) {
+  return MakeSpeech(ReadSpeechSettings(hasetIni), std::move(beep));
 }
 
 }  // namespace tesma

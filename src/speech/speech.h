@@ -5,6 +5,7 @@
 // character, list selection, focused button).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,10 @@ struct SpeechSettings {
 // 出力: "speechd" (also any value not known), "log", "なし"; 副読み上げ: anything but "しない" is on.
 SpeechSettings ReadSpeechSettings(const std::filesystem::path& hasetIni);
 // The paths the settings name; VoiceInit is still to be called.
-std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings);
-std::unique_ptr<Speech> MakeSpeech(const std::filesystem::path& hasetIni);
+// With speech-dispatcher, a server that cannot be reached (at the start or later) is reported once per
+// outage with a line on stderr and beep(), which may be called from the speech thread; the program goes
+// on without a voice and keeps trying.
+std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings, std::function<void()> beep = {});
+std::unique_ptr<Speech> MakeSpeech(const std::filesystem::path& hasetIni, std::function<void()> beep = {});
 
 }  // namespace tesma

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/sjis.h"
+#include "speech/speechd_text.h"
 
 namespace tesma {
 namespace {
@@ -61,11 +62,14 @@ struct PathState {
   bool everOpened = false;
   SteadyClock::time_point nextRetry{};
   SteadyClock::duration backoff = kFirstRetry;
+  // The server was unreachable since the last report (speech thread only).
+  bool outage = false;
 };
 
 struct SharedState {
-  explicit SharedState(bool spawn) : autospawn(spawn) {}
+  SharedState(bool spawn, SpeechdEvents e) : autospawn(spawn), events(std::move(e)) {}
   const bool autospawn;
+  const SpeechdEvents events;
   std::mutex mutex;
   std::condition_variable wake;     // the speech thread waits on it
   std::condition_variable changed;  // callers wait on it for the start and the end
@@ -181,9 +185,22 @@ class SpeechThread {
       path.everOpened = true;
       path.backoff = kFirstRetry;
       path.alive = true;
+      if (p == kPrimary && path.outage) {
+        path.outage = false;
+        if (s_->events.connected) s_->events.connected();
+        if (spd_say(connection, SPD_MESSAGE, kSpeechReadyText) == -1) Fail(p);
+      }
     } else {
+      ReportOutage(p);
       ScheduleRetry(path);
     }
+  }
+
+  void ReportOutage(std::size_t p) {
+    PathState& path = s_->paths[p];
+    if (p != kPrimary || path.outage) return;
+    path.outage = true;
+    if (s_->events.unavailable) s_->events.unavailable();
   }
 
   static void ScheduleRetry(PathState& path) {
@@ -198,6 +215,7 @@ class SpeechThread {
     path.alive = false;
     spd_close(path.connection);
     path.connection = nullptr;
+    ReportOutage(p);
     ScheduleRetry(path);
   }
 
@@ -206,7 +224,7 @@ class SpeechThread {
     if (connection == nullptr) return;
     if (request.cancel && spd_cancel(connection) == -1) return Fail(p);
     if (request.text && !request.text->empty() &&
-        spd_say(connection, SPD_MESSAGE, ValidUtf8(*request.text).c_str()) == -1) {
+        spd_say(connection, SPD_MESSAGE, SpeechdText(ValidUtf8(*request.text)).c_str()) == -1) {
       return Fail(p);
     }
     if (request.character && SayChar(connection, *request.character) == -1) Fail(p);
@@ -218,7 +236,8 @@ class SpeechThread {
 // Owns the speech thread; both paths hold it, and the last one to go ends the thread.
 class SpeechdEngine {
  public:
-  SpeechdEngine(bool withSecond, bool autospawn) : s_(std::make_shared<SharedState>(autospawn)) {
+  SpeechdEngine(bool withSecond, bool autospawn, SpeechdEvents events)
+      : s_(std::make_shared<SharedState>(autospawn, std::move(events))) {
     // A server that dies would otherwise kill the program with SIGPIPE on the next write.
     std::signal(SIGPIPE, SIG_IGN);
     s_->paths[kPrimary].wanted = true;
@@ -319,8 +338,8 @@ bool SpeechdAutospawnWanted() {
 
 SpeechdPaths OpenSpeechd(bool withSecond) { return OpenSpeechd(withSecond, SpeechdAutospawnWanted()); }
 
-SpeechdPaths OpenSpeechd(bool withSecond, bool autospawn) {
-  auto engine = std::make_shared<SpeechdEngine>(withSecond, autospawn);
+SpeechdPaths OpenSpeechd(bool withSecond, bool autospawn, SpeechdEvents events) {
+  auto engine = std::make_shared<SpeechdEngine>(withSecond, autospawn, std::move(events));
   SpeechdPaths paths;
   paths.primary = std::make_unique<SpeechdPath>(engine, kPrimary);
   if (withSecond) paths.second = std::make_unique<SpeechdPath>(engine, kSecond);

@@ -3,14 +3,13 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
+#include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 
 namespace tesma {
@@ -75,50 +74,24 @@ std::vector<TestWindow::Row> TestWindow::DefaultRows() {
 }
 
 TestWindow::TestWindow(const WindowContext& context, std::vector<Row> rows, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(Q("テスト画面"));
   conventions_ = new WindowConventions(this, context);
+  WindowConventions& c = *conventions_;
+  c.SetTitle("テスト画面");
 
-  auto* subjectLabel = new QLabel(Q("件名(&T)"), this);
-  subject_ = new QLineEdit(this);
-  subjectLabel->setBuddy(subject_);
-  auto* memoLabel = new QLabel(Q("メモ(&M)"), this);
-  memo_ = new QPlainTextEdit(this);
-  memoLabel->setBuddy(memo_);
-  auto* kindLabel = new QLabel(Q("分類(&B)"), this);
-  kind_ = new QComboBox(this);
+  WindowBuilder form(c);
+  subject_ = form.Edit({.caption = "件名(&T)"});
+  memo_ = form.Memo({.caption = "メモ(&M)"});
+  kind_ = form.Combo({.caption = "分類(&B)"});
   kind_->addItems({Q("登録なし"), Q("仕事"), Q("私用")});
-  kindLabel->setBuddy(kind_);
-  notify_ = new QCheckBox(Q("通知する(&N)"), this);
-  register_ = new QPushButton(Q("登録(&R)"), this);
-  register_->setAutoDefault(false);
-  auto* gridLabel = new QLabel(Q("一覧(&L)"), this);
+  notify_ = form.Check({.caption = "通知する(&N)"});
   grid_ = new QTableView(this);
   grid_->setModel(new RowModel(std::move(rows), grid_));
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();
-  gridLabel->setBuddy(grid_);
+  form.Grid(grid_, {.caption = "一覧(&L)"});
+  register_ = form.Button({.caption = "登録(&R)"});
 
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(subjectLabel, 0, 0);
-  layout->addWidget(subject_, 0, 1);
-  layout->addWidget(memoLabel, 1, 0);
-  layout->addWidget(memo_, 1, 1);
-  layout->addWidget(kindLabel, 2, 0);
-  layout->addWidget(kind_, 2, 1);
-  layout->addWidget(notify_, 3, 1);
-  layout->addWidget(gridLabel, 4, 0);
-  layout->addWidget(grid_, 4, 1);
-  layout->addWidget(register_, 5, 1);
-
-  WindowConventions& c = *conventions_;
-  c.SetFirstPrefix("テスト画面 ");
-  c.AddEdit(subject_, "件名(&T)");
-  c.AddMemo(memo_, "メモ(&M)");
-  c.AddCombo(kind_, "分類(&B)");
-  c.AddCheck(notify_);
-  c.AddButton(register_);
-  c.AddGrid(grid_, "一覧(&L)");
   c.SetEnterAction([this] { conventions_->CloseConfirmed("登録"); });
   c.SetDiscardQuestion("編集中のデータ", [this] { return changed_; });
   c.KeepGeometry(kGeometryKey);

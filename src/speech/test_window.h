@@ -21,7 +21,7 @@ namespace tesma {
 
 class WindowConventions;
 
-class TestWindow : public QDialog {
+class TestWindow final : public QDialog {
  public:
   struct Row {
     bool done = false;

@@ -264,6 +264,11 @@ void WindowConventions::FocusAnnouncement(QWidget* control) {
   Announce(text);
 }
 
+void WindowConventions::SetTitle(const std::string& title) {
+  window_->setWindowTitle(Q(title));
+  SetFirstPrefix(title + " ");
+}
+
 void WindowConventions::FocusOnOpen(QWidget* control) {
   focusOnOpen_ = control;
   control->setFocus(Qt::OtherFocusReason);
@@ -312,6 +317,7 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
       if (watched == window_ && !activated_) {
         activated_ = true;
         if (focusOnOpen_) Voice().VoiceStop();
+        if (onOpened_) onOpened_();
       }
       return false;
     case QEvent::Resize:
@@ -351,7 +357,10 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
     auto* combo = qobject_cast<QComboBox*>(owner);
     Shared().prevSelection = SelectedTextOf(combo ? *static_cast<QWidget*>(combo->lineEdit()) : *owner);
   }
-  if (keyHandler_ && keyHandler_(owner, key)) return true;
+  // An open menu keeps its keys: Esc there leaves the menu, Enter chooses in it, and the window's
+  // own keys wait until the focus is back on a control.
+  const bool inMenu = qobject_cast<QMenuBar*>(control) != nullptr || qobject_cast<QMenu*>(control) != nullptr;
+  if (!inMenu && keyHandler_ && keyHandler_(owner, key)) return true;
 
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
   const int code = key->key();
@@ -362,14 +371,14 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
     }
     return true;
   }
-  if (code == Qt::Key_Escape && modifiers == Qt::NoModifier && !qobject_cast<QMenuBar*>(control) &&
-      !qobject_cast<QMenu*>(control)) {
+  if (code == Qt::Key_Escape && modifiers == Qt::NoModifier && !inMenu) {
     // A dialog's own Escape would close it without a close event, past the discard question: the key
-    // closes through close() or not at all. Menus keep their own Escape.
+    // closes through close() or not at all.
     if (escapeCloses_) window_->close();
     return escapeCloses_ || qobject_cast<QDialog*>(window_) != nullptr;
   }
-  if ((code == Qt::Key_Return || code == Qt::Key_Enter) && enterAction_ && !(entry && entry->kind == Kind::Memo)) {
+  if ((code == Qt::Key_Return || code == Qt::Key_Enter) && enterAction_ && !inMenu &&
+      !(entry && entry->kind == Kind::Memo)) {
     enterAction_();
     return true;
   }

@@ -5,12 +5,14 @@
 // control before the control does, edit-operation words, F1, grid reading, the discard question on
 // close, CP932-only text entry, colours and sizes, and the window's stored geometry.
 //
-// A window states its texts and its exceptions:
+// A window states its texts and its exceptions; its controls are declared through WindowBuilder
+// (speech/window_builder.h), its menu bar through MenuBarBuilder (speech/menu_bar.h):
 //   conventions_ = new WindowConventions(this, context);
-//   conventions_->SetFirstPrefix("新規データ作成 ");
-//   conventions_->AddEdit(nameEdit, "データ名(&N)");
-//   conventions_->AddCheck(carryOver);
+//   conventions_->SetTitle("新規データ作成");
+//   WindowBuilder form(*conventions_);
+//   nameEdit_ = form.Edit({.caption = "データ名(&N)", .name = "Edit1"});
 //   conventions_->SetEnterAction([this] { Create(); });
+//   conventions_->SetOnOpened([this] { conventions_->SpeakLater(OpeningText()); });
 
 #include <QObject>
 #include <QTimer>
@@ -62,6 +64,7 @@ class WindowConventions : public QObject {
   ~WindowConventions() override;
 
   const WindowContext& Context() const { return context_; }
+  QWidget* Window() const { return window_; }
   // RunGuarded with this window's message boxes.
   bool Guarded(const std::function<void()>& work) const { return RunGuarded(*context_.dialogs, work); }
   Speech& Voice() const { return *context_.speech; }
@@ -94,6 +97,11 @@ class WindowConventions : public QObject {
   const std::string& PendingSpeech() const { return pendingSpeech_; }
   // Put in front of the first announcement after the window opens (include its trailing blank).
   void SetFirstPrefix(const std::string& prefix) { firstPrefix_ = prefix; }
+  // The window's caption, which is also said once in front of its first announcement.
+  void SetTitle(const std::string& title);
+  // Runs once, when the window is first activated (after current speech was stopped for FocusOnOpen
+  // and before the focused control announces itself): what the window says or does on opening.
+  void SetOnOpened(std::function<void()> opened) { onOpened_ = std::move(opened); }
   // SpeakLater with the first-announcement prefix, which is used up once it has been spoken.
   void Announce(const std::string& text);
   // The focus text of the focused control, announced.
@@ -105,7 +113,8 @@ class WindowConventions : public QObject {
   void SetAnnounceOnActivation(bool on) { announceOnActivation_ = on; }
 
   // Keys. The handler sees every key press of every control of the window before the control does;
-  // returning true keeps the key from the control and from the standard handling below.
+  // returning true keeps the key from the control and from the standard handling below. The menu bar
+  // and its menus keep their own keys: the handler, Enter and Escape leave them alone.
   using KeyHandler = std::function<bool(QWidget* control, QKeyEvent* key)>;
   void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
   // Enter outside a memo runs the window's OK action.
@@ -183,6 +192,7 @@ class WindowConventions : public QObject {
   std::unordered_set<const QObject*> guarded_;                // text controls that take only CP932
   KeyHandler keyHandler_;
   std::function<void()> enterAction_;
+  std::function<void()> onOpened_;
   bool escapeCloses_ = true;
   bool announceOnActivation_ = true;
   QWidget* focusOnOpen_ = nullptr;

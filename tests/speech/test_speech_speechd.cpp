@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "common/text_file.h"
 #include "speech/speech.h"
 #include "speech/speechd_output.h"
+#include "speech/speechd_text.h"
 #include "test_support.h"
 
 namespace tesma {
@@ -227,6 +229,31 @@ TEST_F(PrivateSpeechServer, ADeadServerLeavesTheProgramRunningAndThePrimaryPathR
   ASSERT_TRUE(Poll([&] { return LogHas("ja\t確認"); }));
   EXPECT_FALSE(LogHas("ja\t副"));
   EXPECT_FALSE(LogHas("ja\t副読み"));
+}
+
+TEST_F(PrivateSpeechServer, AServerThatGoesAwayIsReportedOnceAndItsReturnIsSpoken) {
+  std::atomic<int> unavailable = 0, connected = 0;
+  SpeechdEvents events;
+  events.unavailable = [&] { ++unavailable; };
+  events.connected = [&] { ++connected; };
+  SpeechdPaths paths = OpenSpeechd(false, false, std::move(events));
+  speech_ = std::make_unique<Speech>(std::move(paths.primary), nullptr);
+  speech_->VoiceInit();
+  speech_->VoiceSpeak("開始");
+  ASSERT_TRUE(Poll([&] { return LogHas("ja\t開始"); }));
+  EXPECT_EQ(unavailable, 0);
+
+  Stop();
+  ASSERT_TRUE(Poll([&] {
+    speech_->VoiceSpeak("届かない");
+    std::this_thread::sleep_for(20ms);
+    return unavailable > 0;
+  }));
+  for (int i = 0; i < 20; ++i) speech_->VoiceSpeak("届かない");
+  Start();
+  ASSERT_TRUE(Poll([&] { return LogHas(Spoken(kSpeechReadyText)); }, 20000ms)) << "no word when the server returned";
+  EXPECT_EQ(unavailable, 1);
+  EXPECT_EQ(connected, 1);
 }
 
 TEST(SpeechdWithoutServer, EveryCallReturnsAtOnceAndThePathsStaySilent) {
