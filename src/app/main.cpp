@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
+#include "alarms/alarm_con.h"
+#include "alarms/qt_sound.h"
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/files.h"
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
     tesma::OpenWithoutDesktop(app, target, file);
   });
 
+  tesma::QtSound sound;
   tesma::TForm1 form(app);
+  tesma::AttachAlarms(form, sound);
   form.showMaximized();
   return QApplication::exec();
 }

@@ -49,6 +49,7 @@ class TForm1 final : public QMainWindow {
 
   // ---- state, for the window's own modules and for tests ----
   AppContext& App() const { return app_; }
+  MainWindowHooks& Hooks() { return hooks_; }
   WindowConventions& Conventions() const { return *conventions_; }
   QTableView* Grid() const { return grid1_; }
   QPlainTextEdit* MemoPane() const { return memo1_; }
