@@ -30,24 +30,24 @@ TEST_F(CsvInportFormTest, SpaceGivesEachColumnAFieldNoOtherColumnHolds) {
   TCsvInportF window(app_, Records());
   window.show();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-  EXPECT_EQ(Spoken(), "CSVファイル 1行目の　選択 項目名なし");
+  EXPECT_TRUE(SaysLast("CSVファイル 1行目の　選択 項目名なし"));
   EXPECT_EQ(window.Grid1()->model()->rowCount(), 3);
 
   QTest::keyClick(window.ComboBox1(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window.Grid1());
-  EXPECT_EQ(Spoken(), "取り込み元 日付 読み込み先 取り込みなし");
+  EXPECT_TRUE(SaysLast("取り込み元 日付 読み込み先 取り込みなし"));
   QTest::keyClick(window.Grid1(), Qt::Key_Right);
-  EXPECT_EQ(Spoken(), "読み込み先 取り込みなし");
+  EXPECT_TRUE(SaysLast("読み込み先 取り込みなし"));
   // The fields in definition order without the number and the memo: 日付 first.
   QTest::keyClick(window.Grid1(), Qt::Key_Space);
-  EXPECT_EQ(Spoken(), "日付");
+  EXPECT_TRUE(SaysLast("日付"));
   QTest::keyClick(window.Grid1(), Qt::Key_Down);
-  EXPECT_EQ(Spoken(), "読み込み先 取り込みなし");
+  EXPECT_TRUE(SaysLast("読み込み先 取り込みなし"));
   QTest::keyClick(window.Grid1(), Qt::Key_Space);
-  EXPECT_EQ(Spoken(), "開始時刻") << "日付 is held by the first row";
+  EXPECT_TRUE(SaysLast("開始時刻")) << "日付 is held by the first row";
   QTest::keyClick(window.Grid1(), Qt::Key_Space);
   QTest::keyClick(window.Grid1(), Qt::Key_Space);
-  EXPECT_EQ(Spoken(), "件名");
+  EXPECT_TRUE(SaysLast("件名"));
   EXPECT_EQ(window.Mapping(), (std::vector<std::string>{"timeline", "koumoku1", ""}));
   EXPECT_EQ(window.Grid1()->model()->index(1, 1).data().toString().toStdString(), "件名");
 }
@@ -92,12 +92,12 @@ TEST_F(CsvInportFormTest, NothingMappedIsSaidAndTheWindowStays) {
 
 TEST_F(CsvInportFormTest, TheMainWindowsItemImportsAFileAndEndsTheProgram) {
   MakeDataSet("仕事");
-  const std::filesystem::path file = dir_ / "予定.csv";
+  const std::filesystem::path file = program_ / "予定.csv";
   test::WriteBytes(file, Cp932Encode("2005/3/1,会議\r\n"));
   TForm1& form = Start();
   ASSERT_TRUE(form.Action("CsvInport1")->isEnabled());
 
-  dialogs_.ExpectFile((dir_ / "ない.csv").string());
+  dialogs_.ExpectFile((program_ / "ない.csv").string());
   dialogs_.ExpectMessage("取り込みするファイルがありません");
   Menu("CsvInport1");
   EXPECT_TRUE(form.isVisible());
@@ -117,7 +117,7 @@ TEST_F(CsvInportFormTest, TheMainWindowsItemImportsAFileAndEndsTheProgram) {
   dialogs_.ExpectMessage("取り込みが完了しました\nテスマを終了します");
   Menu("CsvInport1");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
-  Connection db("check", dir_ / "check.db");
+  Connection db("check", program_ / "check.db");
   db.PointAt(paths_.DataFolder("仕事"));
   Rows rows = db.Select("SELECT timeline,koumoku1 FROM YoteiTable");
   ASSERT_EQ(rows.RowCount(), 1);

@@ -18,7 +18,7 @@ class PreviousImportMenuTest : public MainFormTest {
     WriteFileAtomic(Tesma1File(), Cp932Encode(Tesma1TextOf({{"2005/03/19", "930", "2", "旧版の予定", "メモ"}})));
   }
   int Entries(const std::string& dataSet) {
-    Connection db("check", dir_ / "check.db");
+    Connection db("check", program_ / "check.db");
     db.PointAt(paths_.DataFolder(dataSet));
     return db.Select("SELECT idNo FROM YoteiTable").RowCount();
   }
@@ -68,7 +68,7 @@ TEST_F(PreviousImportMenuTest, IntoANewDataSetMadeWithTheNewDataSetWindow) {
     auto* sinki = dynamic_cast<TSinkiDataSakuseiF*>(&window);
     ASSERT_NE(sinki, nullptr);
     EXPECT_TRUE(sinki->CheckBox1()->isEnabled()) << "the current definitions may be taken over";
-    TypeText(sinki->Edit1(), "旧版");
+    Commit(sinki->Edit1(), QString::fromUtf8("旧版"));
     QTest::keyClick(sinki->Edit1(), Qt::Key_Return);
   });
   dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");

@@ -15,7 +15,7 @@ namespace {
 
 class TextOutSetFormTest : public MainFormTest {
  protected:
-  std::filesystem::path Docs() { return dir_ / "docs"; }
+  std::filesystem::path Docs() { return program_ / "docs"; }
   std::vector<std::int32_t> UseDataSet() {
     MakeDataSet("仕事", {{20050319, 930, "会議"}, {20050318, 0, "通院", false, "保険証"}});
     store_.SetCurrentDataName("仕事");
@@ -41,9 +41,9 @@ TEST_F(TextOutSetFormTest, TextInOneFileWithTheFieldsTheUserLeftChecked) {
   QTest::keyClick(window.Grid1(), Qt::Key_Right);
   QTest::keyClick(window.Grid1(), Qt::Key_Down);
   QTest::keyClick(window.Grid1(), Qt::Key_Down);
-  Spoken();
+  Said();
   QTest::keyClick(window.Grid1(), Qt::Key_Space);
-  EXPECT_EQ(Spoken(), "出力 ﾁｪｯｸ ﾅｼ");
+  EXPECT_TRUE(SaysLast("出力 ﾁｪｯｸ ﾅｼ"));
   window.ComboBox1()->setCurrentIndex(1);
   window.Button1()->click();
   EXPECT_FALSE(window.isVisible());
@@ -60,7 +60,7 @@ TEST_F(TextOutSetFormTest, TheBaseFolderIsChosenAskedForAndStored) {
   window.show();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   EXPECT_FALSE(window.ComboBox1()->isEnabled()) << "CSV has one file";
-  const std::string chosen = (dir_ / "共有").string();
+  const std::string chosen = (program_ / "共有").string();
   dialogs_.ExpectFolder(chosen);
   dialogs_.ExpectYesNo(true, "書き出し先フォルダを" + chosen + "しますか");
   window.Menus().Action("FolderSet1")->trigger();
@@ -68,7 +68,7 @@ TEST_F(TextOutSetFormTest, TheBaseFolderIsChosenAskedForAndStored) {
   EXPECT_EQ(window.Menus().Action("FolderName1")->text().toStdString(), chosen + "/TESMA2TEXT");
   window.Button1()->click();
   EXPECT_TRUE(
-      std::filesystem::exists(dir_ / "共有" / "TESMA2TEXT" / "CSV" / "20050318～20050319_001" / "20050319.csv"));
+      std::filesystem::exists(program_ / "共有" / "TESMA2TEXT" / "CSV" / "20050318～20050319_001" / "20050319.csv"));
 }
 
 TEST_F(TextOutSetFormTest, TheMainWindowExportsItsMarkedEntriesAndOpensTheFolder) {
