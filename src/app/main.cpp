@@ -2,6 +2,7 @@
 // until it closes.
 
 #include <QApplication>
+#include <QScreen>
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
   tesma::AttachAlarms(form, sound);
   tesma::BackupServices backup{store, paths, dialogs, clock};
   form.Hooks().autoBackup = [&backup] { tesma::AutoBackup(backup); };
+  // Without a window manager nobody maximises the window; its size makes it fill the screen either way.
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   form.showMaximized();
   return QApplication::exec();
 }
