@@ -2,8 +2,8 @@
 // until it closes.
 
 #include <QApplication>
-#include <QScreen>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <cstdio>
 
 #include "alarms/alarm_con.h"

@@ -161,7 +161,9 @@ class NoTypeAhead : public QObject {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-      if (!command && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+      // Space stays the grid's own: it ticks a check cell.
+      const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() && key->key() != Qt::Key_Space;
+      if (!command && typed) {
         key->ignore();
         return true;
       }

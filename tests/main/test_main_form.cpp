@@ -559,20 +559,19 @@ TEST_F(MainFormTest, EditingThePersonalCalendarCreatesItAndHandsItToTheDesktop) 
   EXPECT_TRUE(std::filesystem::exists(paths_.File("mycalender.txt")));
 }
 
-}  // namespace
-}  // namespace tesma
-
 TEST_F(MainFormTest, TypedCharactersNeitherMoveTheGridNorSpeak) {
   MakeDataSet("仕事", {{20050319, 900, "aa"}, {20050319, 1000, "bb"}, {20050319, 1100, "cc"}});
   TForm1& form = Start();
   Key(Qt::Key_Right);
   Key(Qt::Key_Right);
-  speech_.recorder->Clear();
+  Key(Qt::Key_Right);
+  ASSERT_EQ(form.HeaderText(form.CurrentColumn()), "件名");
+  SpokenTexts();
   for (const char* typed : {"c", "3", "b"}) {
     QTest::keyClicks(form.Grid(), QString::fromLatin1(typed));
     EXPECT_EQ(form.CurrentRow(), 1) << typed;
   }
-  EXPECT_TRUE(SpokenTexts().empty());
+  EXPECT_EQ(SpokenTexts(), std::vector<std::string>{});
 }
 
 TEST_F(MainFormTest, PagingStopsAtTheEndsOfTheCalendar) {
@@ -618,3 +617,6 @@ TEST_F(MainFormTest, ShiftF1GoesOnToTheNextFieldAfterADataSetSwitch) {
   Key(Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(form.SortKeys(), form.SortableFields().at(2));
 }
+
+}  // namespace
+}  // namespace tesma

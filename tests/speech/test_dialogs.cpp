@@ -108,22 +108,22 @@ TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndBut
 }
 
 TEST_F(MessageBoxTest, TheBoxComingBackToTheFrontDoesNotSayItsButtonAgain) {
-  WhileShown<QMessageBox>(
-      [&] { return dialogs_.YesNo("編集中のデータを登録しますか"); },
-      [&](QMessageBox& box) {
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(speech_.recorder->Take(), Said("確認 編集中のデータを登録しますか はい ボタン"));
-        // What a desktop sends when it activates the box after showing it, or gives it back the front.
-        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
-          QFocusEvent out(QEvent::FocusOut, reason);
-          QFocusEvent in(QEvent::FocusIn, reason);
-          QApplication::sendEvent(box.defaultButton(), &out);
-          QApplication::sendEvent(box.defaultButton(), &in);
-        }
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(speech_.recorder->Take(), Lines{});
-        Press(Qt::Key_Return);
-      });
+  WhileShown<QMessageBox>([&] { return dialogs_.YesNo("編集中のデータを登録しますか"); },
+                          [&](QMessageBox& box) {
+                            QTest::qWait(kAnnounced);
+                            EXPECT_EQ(speech_.recorder->Take(), Said("確認 編集中のデータを登録しますか はい ボタン"));
+                            // What a desktop sends when it activates the box after showing it, or gives it back the
+                            // front.
+                            for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+                              QFocusEvent out(QEvent::FocusOut, reason);
+                              QFocusEvent in(QEvent::FocusIn, reason);
+                              QApplication::sendEvent(box.defaultButton(), &out);
+                              QApplication::sendEvent(box.defaultButton(), &in);
+                            }
+                            QTest::qWait(kAnnounced);
+                            EXPECT_EQ(speech_.recorder->Take(), Lines{});
+                            Press(Qt::Key_Return);
+                          });
 }
 
 struct KeyCase {
