@@ -103,20 +103,20 @@ TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndBut
 }
 
 TEST_F(MessageBoxTest, TheBoxComingBackToTheFrontDoesNotSayItsButtonAgain) {
-  WhileShown<QMessageBox>(
-      [&] { return Boxes().YesNo("編集中のデータを登録しますか"); },
-      [&](QMessageBox& box) {
-        EXPECT_TRUE(Says(Announced("確認 編集中のデータを登録しますか はい ボタン")));
-        // What a desktop sends when it activates the box after showing it, or gives it back the front.
-        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
-          QFocusEvent out(QEvent::FocusOut, reason);
-          QFocusEvent in(QEvent::FocusIn, reason);
-          QApplication::sendEvent(box.defaultButton(), &out);
-          QApplication::sendEvent(box.defaultButton(), &in);
-        }
-        EXPECT_TRUE(Says({}));
-        Key(Qt::Key_Return);
-      });
+  WhileShown<QMessageBox>([&] { return Boxes().YesNo("編集中のデータを登録しますか"); },
+                          [&](QMessageBox& box) {
+                            EXPECT_TRUE(Says(Announced("確認 編集中のデータを登録しますか はい ボタン")));
+                            // What a desktop sends when it activates the box after showing it, or gives it back the
+                            // front.
+                            for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+                              QFocusEvent out(QEvent::FocusOut, reason);
+                              QFocusEvent in(QEvent::FocusIn, reason);
+                              QApplication::sendEvent(box.defaultButton(), &out);
+                              QApplication::sendEvent(box.defaultButton(), &in);
+                            }
+                            EXPECT_TRUE(Says({}));
+                            Key(Qt::Key_Return);
+                          });
 }
 
 struct KeyCase {
