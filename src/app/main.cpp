@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <cstdio>
 
 #include "alarms/alarm_con.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
   tesma::AttachAlarms(form, sound);
   tesma::BackupServices backup{store, paths, dialogs, clock};
   form.Hooks().autoBackup = [&backup] { tesma::AutoBackup(backup); };
+  // Without a window manager nobody maximises the window; its size makes it fill the screen either way.
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   form.showMaximized();
   return QApplication::exec();
 }
