@@ -139,7 +139,8 @@ class TForm1 final : public QMainWindow {
   void AllHyoji_Chk_Con(bool mark);
   void SeratCopyCon();
   void SeratCutCon();
-  void SeratDelCon(bool confirm);
+  // False when nothing was deleted (declined, or the store refused; the user has been told).
+  bool SeratDelCon(bool confirm);
   void SeratPasteCon();
   void CellCopy();
   void OpenItem();

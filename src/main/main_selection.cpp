@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "alarms/alarm_list.h"
+#include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
@@ -67,20 +68,26 @@ void TForm1::SeratCutCon() {
     GridYmiage("", CurrentRow(), 0);
     return;
   }
+  std::vector<ItiranType> before = app_.session.copyBuffer;
   SeratCopyCon();
-  SeratDelCon(false);
+  if (!SeratDelCon(false)) {
+    // Nothing was cut: what was copied before stays the one to paste.
+    app_.session.copyBuffer = std::move(before);
+    Check_countCon();
+    return;
+  }
   Announce(std::to_string(app_.session.copyBuffer.size()) + "件の データを切り取りました");
   Check_countCon();
 }
 
-void TForm1::SeratDelCon(bool confirm) {
+bool TForm1::SeratDelCon(bool confirm) {
   if (confirm) {
     // The two lines of the question; a line feed is what breaks a line in this platform's boxes.
     const std::string question = "選択された " + std::to_string(MarkedCount()) +
                                  "件のデータを 削除しますか\n※削除されたデータは　ゴミ箱に入ります";
     if (!app_.dialogs.YesNo(question, "削除確認")) {
       GridYmiage("", CurrentRow(), 0);
-      return;
+      return false;
     }
   }
   DataModule& store = app_.store;
@@ -88,16 +95,21 @@ void TForm1::SeratDelCon(bool confirm) {
   const auto alarmFile = store.DataFolder() / kAlarmFile;
   int deleted = 0;
   std::vector<std::int32_t> withAlarm;
-  {
-    // One transaction: fast, and the marked entries go to the trash together.
+  try {
+    // One transaction: the marked entries go to the trash together or not at all, and the first
+    // failure ends the loop with one message.
     Transaction transaction(store.M1db());
     for (const auto& e : viewEntries_) {
       if (!e.marked) continue;
       if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, dataName)) withAlarm.push_back(e.idNo);
-      store.ExecuteStatement("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(e.idNo)});
-      ++deleted;
+      deleted += store.M1db().Execute("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(e.idNo)});
     }
     transaction.Commit();
+  } catch (const TesmaError& e) {
+    store.ReportDatabaseError(e.what());
+    DataSQLSet();
+    GridYmiage("", CurrentRow(), 0);
+    return false;
   }
   // The alarms go once the entries are in the trash, so a failed commit leaves both as they were.
   for (std::int32_t idNo : withAlarm) {
@@ -107,6 +119,7 @@ void TForm1::SeratDelCon(bool confirm) {
   DataSQLSet();
   SetItemEnabled("file4", true);
   GridYmiage(std::to_string(deleted) + "件の　削除 " + CaptionHyojiStr(), CurrentRow(), 0);
+  return true;
 }
 
 void TForm1::SeratPasteCon() {
@@ -133,7 +146,7 @@ void TForm1::SeratPasteCon() {
   std::string lead;
   if (app_.dialogs.YesNo(question)) {
     DataModule& store = app_.store;
-    {
+    try {
       Transaction transaction(store.M1db());
       ScopedTable table(store.Table(), kYoteiTable);
       for (const ItiranType& e : buffer) {
@@ -144,10 +157,13 @@ void TForm1::SeratPasteCon() {
         PostEntry(*table, copy);
       }
       transaction.Commit();
+      lead = count + "件の　貼り付け ";
+    } catch (const TesmaError& e) {
+      // The transaction has rolled back: nothing of the paste is stored.
+      store.ReportDatabaseError(e.what());
     }
     DataSQLSet();
     Check_countCon();
-    lead = count + "件の　貼り付け ";
   }
   GridYmiage(lead + CaptionHyojiStr(), CurrentRow(), 0);
 }
@@ -171,7 +187,8 @@ void TForm1::SeartHensyuCon(int tag) {
     case 3:
       return SeratPasteCon();
     case 4:
-      return SeratDelCon(true);
+      SeratDelCon(true);
+      return;
     case 5:
       return AllHyoji_Chk_Con(true);
     case 6:

@@ -29,8 +29,10 @@ int TForm1::NumberSetting(const char* section, const char* key, const char* defa
   try {
     return ToInt(text);
   } catch (const TesmaError&) {
-    throw TesmaError(app_.paths.HasetIni().string() + " [" + section + "] " + key + " の値 '" + text +
-                     "' は整数ではありません");
+    // One hand-edited value must not stop the start: the default stands in for it, and the user is told.
+    app_.dialogs.Message(app_.paths.HasetIni().string() + " [" + section + "] " + key + " の値 '" + text +
+                         "' は整数ではありませんので既定値 " + defaultValue + " を使います");
+    return ToInt(defaultValue);
   }
 }
 

@@ -64,17 +64,35 @@ NewDataSetResult DataModule::CreateDataSet(const std::string& name, bool carryOv
     return NewDataSetResult::Exists;
   }
   if (!dialogs_.YesNo("新規にデータを作成しますか")) return NewDataSetResult::Declined;
+  // Built whole in a hidden folder and renamed into place: a data set that is there is complete, and a
+  // creation cut short leaves only the hidden folder, which the next creation clears.
+  const std::filesystem::path building = paths_.DataRoot() / ".新規作成中";
   std::filesystem::create_directories(paths_.DataRoot(), ec);
-  if (!ec) std::filesystem::create_directory(folder, ec);
-  if (ec) throw TesmaError(folder.string() + " を作成できません (" + ec.message() + ")");
+  if (!ec) std::filesystem::remove_all(building, ec);
+  if (!ec) std::filesystem::create_directory(building, ec);
+  if (ec) throw TesmaError(folder.string() + " を作成できません (" + SystemErrorText(ec.value()) + ")");
   std::filesystem::path source = carryOverDefinitions && !currentDataName_.empty()
                                      ? DefinitionFileOf(DataFolder(), paths_.ProgramFolder())
                                      : paths_.File(kDefinitionFileName);
   if (std::filesystem::exists(source, ec)) {
-    if (int error = ShellCopy(source, folder / kDefinitionFileName); error != 0) {
+    if (int error = ShellCopy(source, building / kDefinitionFileName); error != 0) {
       // The new data set then reads the default definitions beside the program.
       dialogs_.Message(source.string() + " をコピーできません (" + std::strerror(error) + ")");
     }
+  }
+  try {
+    m1db_.PointAt(building);
+    m1db_.Execute(kCreateYoteiTable);
+    m1db_.Execute(kCreateTimelineIndex);
+    m1db_.Execute(kCreateSelectTable);
+    WriteSetting(VerIniOf(building), ver::kYearStartMonth, "1");
+    m1db_.Disconnect();
+    std::filesystem::rename(building, folder, ec);
+    if (ec) throw TesmaError(folder.string() + " を作成できません (" + SystemErrorText(ec.value()) + ")");
+  } catch (...) {
+    m1db_.PointAt(DataFolder());
+    std::filesystem::remove_all(building, ec);
+    throw;
   }
   m1db_.PointAt(folder);
   currentDataName_ = name;
@@ -117,11 +135,20 @@ DataSetSettings SettingsOf(const std::filesystem::path& dataFolder) {
 DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
   // Read before anything changes: a settings file that does not read leaves the current data set as it was.
   DataSetSettings settings = SettingsOf(paths_.DataFolder(name));
-  currentDataName_ = name;
-  m1db_.PointAt(DataFolder());
-  WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
-  CreateTablesIfMissing();
-  MigrateDataSet();
+  // Every step that can fail runs before the switch is settled; a failure puts the current data set back
+  // as it was, name and connection alike.
+  const std::string previous = currentDataName_;
+  try {
+    currentDataName_ = name;
+    m1db_.PointAt(DataFolder());
+    CreateTablesIfMissing();
+    MigrateDataSet();
+    WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
+  } catch (...) {
+    currentDataName_ = previous;
+    m1db_.PointAt(DataFolder());
+    throw;
+  }
   LoadDefinitions();
   LoadChoiceLists();
   return settings;

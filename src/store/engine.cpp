@@ -243,8 +243,12 @@ std::filesystem::path Connection::TableFile(std::string_view table) const {
 }
 
 bool Connection::TableExists(std::string_view table) const {
-  std::error_code ec;
-  return IsIdentifier(table) && std::filesystem::is_regular_file(TableFile(table), ec);
+  if (!IsIdentifier(table)) return false;
+  // A file without the engine's header (empty, or cut short before its first page) holds no table.
+  static constexpr char kHeader[] = "SQLite format 3";
+  std::ifstream in(TableFile(table), std::ios::binary);
+  char head[sizeof kHeader] = {};
+  return in.read(head, sizeof head) && std::memcmp(head, kHeader, sizeof kHeader) == 0;
 }
 
 sqlite3* Connection::Db() {
@@ -262,8 +266,9 @@ void Connection::Open() {
                            nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const std::string cause = EngineConditionText(rc);
     sqlite3_close_v2(db);
-    throw TesmaError(mainFile_.string() + ": " + message);
+    throw TesmaError(mainFile_.string() + ": " + (cause.empty() ? message : cause + " (" + message + ")"));
   }
   db_ = db;
   sqlite3_extended_result_codes(db_, 1);
@@ -402,10 +407,47 @@ void Connection::ClearStatementCache() {
   cache_.clear();
 }
 
+std::string EngineConditionText(int resultCode) {
+  switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+      return "ディスクの空きがありません";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return "読み取り専用のため書き込めません";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "ほかのプログラムが使用中です。しばらくしてからやり直してください";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "ファイルが壊れています。メンテナンスか復元で直してください";
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      return "ファイルを読み書きできません";
+    default:
+      return {};
+  }
+}
+
+std::string Connection::FailureText(std::string engine) const {
+  const std::string cause = db_ ? EngineConditionText(sqlite3_extended_errcode(db_)) : std::string();
+  if (cause.empty()) return engine;
+  // The user's words first, with the data set's folder; the engine's own text stays for the log.
+  return "データ " + folder_.filename().string() + ": " + cause + " (" + engine + ")";
+}
+
+namespace {
+
+std::string WithCondition(int resultCode, std::string engineMessage) {
+  const std::string cause = EngineConditionText(resultCode);
+  return cause.empty() ? engineMessage : cause + " (" + engineMessage + ")";
+}
+
+}  // namespace
+
 void Connection::Fail(std::string_view context) {
-  std::string message = db_ ? sqlite3_errmsg(db_) : "database is not open";
-  if (!context.empty()) message = std::string(context) + ": " + message;
-  throw TesmaError(message);
+  std::string engine = db_ ? sqlite3_errmsg(db_) : "database is not open";
+  if (!context.empty()) engine = std::string(context) + ": " + engine;
+  throw TesmaError(FailureText(std::move(engine)));
 }
 
 void Connection::Bind(sqlite3_stmt* stmt, const Params& params) {
@@ -433,7 +475,7 @@ void Connection::Bind(sqlite3_stmt* stmt, const Params& params) {
 }
 
 void Connection::FinishStep(sqlite3_stmt* stmt, int rc) {
-  std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  std::string message = rc == SQLITE_DONE ? std::string() : FailureText(sqlite3_errmsg(db_));
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc != SQLITE_DONE) throw TesmaError(message);
@@ -657,7 +699,7 @@ class FileHandle {
   FileHandle(const std::filesystem::path& file, int flags) {
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-      std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      std::string message = WithCondition(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
       sqlite3_close_v2(db_);
       db_ = nullptr;
       throw TesmaError(file.string() + ": " + message);
@@ -672,7 +714,8 @@ class FileHandle {
   // Every row, each column as text (NULL as empty); text, when given, is bound to the one parameter.
   std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::string* text = nullptr) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw TesmaError(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw TesmaError(WithCondition(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)));
     if (text) sqlite3_bind_text(stmt, 1, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
     std::vector<std::vector<std::string>> rows;
     int rc;
@@ -685,7 +728,7 @@ class FileHandle {
       rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-      std::string message = sqlite3_errmsg(db_);
+      std::string message = WithCondition(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
       sqlite3_finalize(stmt);
       throw TesmaError(message);
     }

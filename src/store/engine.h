@@ -84,6 +84,10 @@ struct ColumnInfo {
 
 class TableCursor;
 
+// The user's words for an engine result code: one text for each of full, read-only, locked, damaged
+// and unreadable; empty for any other code.
+std::string EngineConditionText(int resultCode);
+
 class Connection {
  public:
   // mainFile: a small database file of this connection's own. It holds no table; it is there because
@@ -150,6 +154,7 @@ class Connection {
   sqlite3_stmt* Prepare(std::string_view sql, bool cache);
   void ClearStatementCache();
   [[noreturn]] void Fail(std::string_view context = {});
+  std::string FailureText(std::string engineMessage) const;
   void Bind(sqlite3_stmt* stmt, const Params& params);
   // Resets the statement after its last step; throws the engine's message when rc is an error.
   void FinishStep(sqlite3_stmt* stmt, int rc);

@@ -367,6 +367,20 @@ TEST_F(MainFormTest, SimpleReadingDecidesWhetherTheWeekdayIsRead) {
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kSimpleReading), "しない");
 }
 
+TEST_F(MainFormTest, PreferencesThatAreNoNumbersFallBackToTheirDefaultsWithAMessageAndStartUpGoesOn) {
+  MakeDataSet("仕事");
+  for (const SettingKey& k : {haset::kColorScheme, haset::kViewKind, haset::kZoomLevel})
+    WriteSetting(paths_.HasetIni(), k, "abc");
+  dialogs_.ExpectMessage().ExpectMessage().ExpectMessage();
+  TForm1& form = Start();
+  EXPECT_TRUE(form.Ready());
+  ASSERT_EQ(dialogs_.ShownPrompts().size(), 3u);
+  EXPECT_NE(dialogs_.ShownPrompts()[0].text.find("色設定 の値 'abc' は整数ではありませんので既定値 2 を使います"),
+            std::string::npos)
+      << dialogs_.ShownPrompts()[0].text;
+  EXPECT_EQ(app_.shared.display.colorScheme, 2);
+}
+
 TEST_F(MainFormTest, ABadStoredSortKeyIsReportedAndTheDefaultRestored) {
   MakeDataSet("仕事");
   WriteSetting(paths_.DataFolder("仕事") / "Ver.ini", ver::kSortKeys, "nosuchfield");

@@ -1,5 +1,7 @@
 // Marking, copying, cutting, pasting and deleting entries in the main window, by the user's keys.
 
+#include <sqlite3.h>
+
 #include <QClipboard>
 
 #include "alarms/alarm_list.h"
@@ -141,6 +143,47 @@ TEST_F(MainSelectionTest, DeletingAnEntryWithAnAlarmTakesTheAlarmAwayAndFillsThe
             (std::vector<std::string>{"20050320,800,0,chime.wav,1,1,0,仕事"}));
   EXPECT_FALSE(app_.session.alarmList[0].active);
   EXPECT_TRUE(SaysLastStarting("1件の　削除 "));
+}
+
+// A refusal the engine raises part way through a multi-row write, as a full disk or a lock would.
+void RefuseInTableFile(const std::filesystem::path& tableFile, const std::string& trigger) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(tableFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close_v2(db);
+}
+
+TEST_F(MainSelectionTest, AFailureInTheMiddleOfDeleteCutOrPasteStoresNothingAndSaysSoOnce) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}, {20050319, 1100, "三"}});
+  RefuseInTableFile(paths_.DataFolder("仕事") / "YoteiTable.dat",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON YoteiTable WHEN old.idNo=2 BEGIN "
+                    "SELECT RAISE(ABORT, 'disk I/O error'); END;"
+                    "CREATE TRIGGER refuse2 BEFORE INSERT ON YoteiTable WHEN (SELECT count(*) FROM YoteiTable) >= 4 "
+                    "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+  TForm1& form = Start();
+  const std::vector<std::string> before = Stored();
+  Key(Qt::Key_A, Qt::ControlModifier);
+
+  dialogs_.ExpectYesNo(true).ExpectMessage();
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(form.ViewCount(), 3);
+  EXPECT_EQ(dialogs_.Remaining(), 0u);
+  EXPECT_FALSE(SaysLastStarting("3件の　削除"));
+
+  Key(Qt::Key_A, Qt::ControlModifier);
+  dialogs_.ExpectYesNo(true).ExpectMessage();
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Stored(), before);
+  EXPECT_TRUE(app_.session.copyBuffer.empty());
+  EXPECT_FALSE(SaysLast("3件の データを切り取りました"));
+
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  dialogs_.ExpectYesNo(true).ExpectMessage();
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Stored(), before);
+  EXPECT_FALSE(SaysLastStarting("3件の　貼り付け"));
 }
 
 TEST_F(MainSelectionTest, CutAnsweredNoChangesNothing) {

@@ -4,6 +4,7 @@
 
 #include "common/ini.h"
 #include "common/sjis.h"
+#include "common/tesma_error.h"
 #include "common/text_file.h"
 #include "store/error_log.h"
 #include "store_fixture.h"
@@ -132,6 +133,24 @@ TEST_F(DataSetTest, ANameThatIsNoPlainFolderNameIsRefusedBeforeAnythingIsMade) {
   EXPECT_TRUE(store.CurrentDataName().empty());
 }
 
+TEST_F(DataSetTest, ADataSetAppearsOnlyWhenCompleteAndACreationCutShortLeavesNothingInTheWay) {
+  // What a creation killed half way leaves: the hidden folder with one table.
+  const std::filesystem::path leftover = paths.DataRoot() / ".新規作成中";
+  std::filesystem::create_directories(leftover);
+  WriteBytes(leftover / "YoteiTable.dat", "");
+  EXPECT_TRUE(store.DataSetList().empty());
+
+  dialogs.answers = {true};
+  ASSERT_EQ(store.CreateDataSet("仕事", false), NewDataSetResult::Created);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  // Whole at the moment its name appears, before anything else is written.
+  EXPECT_TRUE(store.M1db().TableExists("YoteiTable"));
+  EXPECT_TRUE(store.M1db().TableExists("SelectTable"));
+  EXPECT_EQ(ReadSetting(DataFolder("仕事") / "Ver.ini", ver::kYearStartMonth), "1");
+  EXPECT_NO_THROW(store.M1db().Verify("YoteiTable"));
+  EXPECT_EQ(store.DataSetList(), std::vector<std::string>{"仕事"});
+}
+
 TEST_F(DataSetTest, CreatingAsksFirstThenMakesTheFolderWithTheDefaultDefinitions) {
   dialogs.answers = {false};
   EXPECT_EQ(store.CreateDataSet("仕事", false), NewDataSetResult::Declined);
@@ -210,6 +229,22 @@ TEST_F(DataSetTest, SwitchingChecksTheTargetAndPointsBackWhenItFailsOrTheUserGiv
   EXPECT_EQ(settings.yearStartMonth, 4);
   EXPECT_EQ(settings.sortKeys, "timeline,time1");
   EXPECT_TRUE(store.StartupPasswordSet());
+}
+
+TEST_F(DataSetTest, ASwitchThatFailsLeavesTheCurrentDataSetAsItWas) {
+  UseDataSet("仕事");
+  WriteSetting(paths.HasetIni(), haset::kCurrentDataName, "仕事");
+  // A folder made outside the program, whose name Shift-JIS cannot hold in Haset.ini.
+  const std::string unsaid = "家計\xF0\x9F\x99\x82";
+  std::filesystem::create_directories(DataFolder(unsaid));
+  EXPECT_THROW(store.SwitchDataSet(unsaid), TesmaError);
+  EXPECT_EQ(store.CurrentDataName(), "仕事");
+  EXPECT_EQ(store.M1db().Folder(), DataFolder("仕事"));
+  EXPECT_EQ(ReadSetting(paths.HasetIni(), haset::kCurrentDataName), "仕事");
+  store.M1db().Execute("INSERT INTO YoteiTable (timeline) VALUES (20261219)");
+  store.M1db().Disconnect();
+  store.SetCurrentDataName("仕事");
+  EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "common/sjis.h"
 #include "common/tesma_error.h"
@@ -87,6 +88,20 @@ TEST_F(EngineTest, CreateTableMakesTheFileAndATableIsThereExactlyWhenItsFileIs) 
   EXPECT_FALSE(db.TableExists("SelectTable"));
   EXPECT_THROW(db.Select("SELECT * FROM SelectTable"), TesmaError);
   EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 1);
+}
+
+TEST_F(EngineTest, ATableFileWithoutTheEngineHeaderCountsAsMissingAndIsMadeAgain) {
+  for (const std::string& bytes : {std::string(), std::string("SQLite")}) {
+    SCOPED_TRACE(bytes.size());
+    db.Disconnect();
+    WriteBytes(folder / "YoteiTable.dat", bytes);
+    db.PointAt(folder);
+    EXPECT_FALSE(db.TableExists("YoteiTable"));
+  }
+  WriteBytes(folder / "YoteiTable.dat", "");
+  db.Execute(kCreateYoteiTable);
+  EXPECT_TRUE(db.TableExists("YoteiTable"));
+  EXPECT_NO_THROW(db.Verify("YoteiTable"));
 }
 
 TEST_F(EngineTest, AFailedCreateLeavesNoFileBehind) {
@@ -288,7 +303,7 @@ TEST_F(EngineTest, ALockedTableIsRetriedFifteenTimesAtHundredMillisecondsBeforeT
     db.Execute("INSERT INTO YoteiTable (koumoku1) VALUES ('x')");
     FAIL() << "the write went through a lock";
   } catch (const TesmaError& e) {
-    EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("データ 仕事: ほかのプログラムが使用中です"), std::string::npos) << e.what();
   }
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(1400));
@@ -296,6 +311,47 @@ TEST_F(EngineTest, ALockedTableIsRetriedFifteenTimesAtHundredMillisecondsBeforeT
   holder.Run("COMMIT");
   db.Execute("INSERT INTO YoteiTable (koumoku1) VALUES ('x')");
   EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 1);
+}
+
+TEST_F(EngineTest, EachEngineConditionIsNamedInJapaneseWithTheDataSet) {
+  struct Case {
+    const char* name;
+    std::function<void(Connection&, const std::filesystem::path&)> fault;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"full",
+       [](Connection& c, const std::filesystem::path&) {
+         const std::string schema = c.Resolve("YoteiTable").second;
+         c.Select("PRAGMA \"" + schema + "\".max_page_count = " +
+                  std::to_string(IntOf(c.Select("PRAGMA \"" + schema + "\".page_count").At(0, 0))));
+       },
+       "データ 仕事: ディスクの空きがありません"},
+      {"read-only", [](Connection& c, const std::filesystem::path&) { c.Execute("PRAGMA query_only = 1"); },
+       "データ 仕事: 読み取り専用のため書き込めません"},
+      {"damaged",
+       [](Connection& c, const std::filesystem::path& file) {
+         c.Disconnect();
+         WriteBytes(file, std::string("SQLite format 3", 16) + std::string(8176, '\x5a'));
+         c.PointAt(file.parent_path());
+       },
+       "データ 仕事: ファイルが壊れています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    db.PointAt(folder);
+    CreateBothTables();
+    c.fault(db, folder / "YoteiTable.dat");
+    try {
+      for (int i = 0; i < 200; ++i)
+        db.Execute("INSERT INTO YoteiTable (koumoku1,Memo) VALUES (?,?)", {"x", std::string(4000, 'm')});
+      ADD_FAILURE() << "the write went through";
+    } catch (const TesmaError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
 }
 
 void FillYotei(Connection& db, int rows) {
@@ -379,7 +435,7 @@ TEST_F(EngineTest, RepairDoesNotReplaceAFileThatAnotherProgramIsWriting) {
     db.Repair("YoteiTable");
     FAIL() << "repaired under another program's write";
   } catch (const TesmaError& e) {
-    EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("ほかのプログラムが使用中です"), std::string::npos) << e.what();
   }
   ASSERT_EQ(writer.Run("COMMIT"), "");
   // The other program's write is in the file, not lost with a replaced copy.

@@ -1,0 +1,14 @@
+// tango.txt of any bytes: reading never crashes.
+
+#include "common/tesma_error.h"
+#include "entry/word_list.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto file = tesma::fuzz::InputFile(data, size, "tango.txt");
+  try {
+    tesma::ReadWordList(file);
+  } catch (const tesma::TesmaError&) {
+  }
+  return 0;
+}
