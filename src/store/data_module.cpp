@@ -24,9 +24,11 @@ const char* const kCreateYoteiTable =
     "\"select2\" SMALLINT,\"select3\" SMALLINT,\"Memo\" TEXT,\"DelChk\" BOOLEAN,\"keyid\" INTEGER,"
     "\"TyusyutuChk\" BOOLEAN)";
 // The view query is a range scan on the date; with the start time beside it, the usual order
-// (timeline,time1) comes straight from the index without a sort.
+// (timeline,time1) comes straight from the index without a sort. The trash flag in the index lets a
+// period's live rows be counted and stepped over without reading the table, whose rows of one period
+// lie all over the file; only the rows actually read are sought there.
 const char* const kCreateTimelineIndex =
-    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\")";
+    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\",\"DelChk\")";
 // Partial indexes hold only the few rows in the trash or marked by an extraction, so asking whether
 // there are any, or listing them, reads those rows alone and the writes of ordinary entries do not
 // touch them.
@@ -135,7 +137,18 @@ void DataModule::CreateIndexesIfMissing() {
     hasDelChk = hasDelChk || EqualsNoCase(c.name, "DelChk");
     hasTyusyutuChk = hasTyusyutuChk || EqualsNoCase(c.name, "TyusyutuChk");
   }
-  ExecuteStatement(kCreateTimelineIndex);
+  try {
+    // Earlier data sets have the timeline index without the trash flag: it is made anew, in one step.
+    Rows flag = m1db_.Select("SELECT count(*) FROM pragma_index_info('YoteiTimeline') WHERE name='DelChk'");
+    if (hasDelChk && VariantInt(flag.At(0, 0), 0) == 0) {
+      Transaction transaction(m1db_);
+      m1db_.Execute("DROP INDEX IF EXISTS \"YoteiTimeline\"");
+      m1db_.Execute(kCreateTimelineIndex);
+      transaction.Commit();
+    }
+  } catch (const TesmaError& e) {
+    ReportDatabaseError(e.what());
+  }
   if (hasDelChk) ExecuteStatement(kCreateTrashIndex);
   if (hasTyusyutuChk) ExecuteStatement(kCreateMarkedIndex);
 }

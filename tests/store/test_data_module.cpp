@@ -109,6 +109,10 @@ void ExpectIndexedPlans(Connection& db) {
            OrderByOf("timeline,time1"),
        {20240100, 20241232},
        "SEARCH YoteiTable USING INDEX YoteiTimeline (timeline>? AND timeline<?)"},
+      {"view count",
+       "SELECT count(*) FROM YoteiTable WHERE timeline > ? AND timeline < ? AND IFNULL(DelChk, 0) = 0",
+       {20240100, 20241232},
+       "SEARCH YoteiTable USING COVERING INDEX YoteiTimeline (timeline>? AND timeline<?)"},
       {"trash",
        "SELECT EXISTS (SELECT 1 FROM YoteiTable WHERE DelChk=1)",
        {},
@@ -143,8 +147,10 @@ TEST_F(DataSetDatabaseTest, ADataSetMadeBeforeTheIndexesGetsThemWhenOpenedAndKee
   UseDataSet("仕事");
   Connection& db = store.M1db();
   db.Execute("INSERT INTO YoteiTable (timeline,koumoku1,DelChk) VALUES (?,?,?)", {20240301, "消した予定", 1});
+  // The timeline index as earlier releases made it, and no others.
   for (const char* index : {"YoteiTimeline", "YoteiTrash", "YoteiMarked"})
     db.Execute(std::string("DROP INDEX \"") + index + "\"");
+  db.Execute("CREATE INDEX \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\")");
   WriteSetting(DataFolder("仕事") / "Ver.ini", ver::kVersion, "1062");
   store.MigrateDataSet();
   ExpectIndexedPlans(db);
