@@ -183,9 +183,7 @@ bool TForm1::StartUpSteps() {
 
 void TForm1::SetInfo2Caption() { SetCaption("info2", CurrentDataCaption(app_.store.DataFolder())); }
 
-void TForm1::CountTrash() {
-  SetItemEnabled("file4", app_.store.CountRows("SELECT * FROM YoteiTable WHERE DelChk=1") > 0);
-}
+void TForm1::CountTrash() { SetItemEnabled("file4", app_.store.AnyRow("SELECT 1 FROM YoteiTable WHERE DelChk=1")); }
 
 void TForm1::SetChoiceListTitles() {
   for (int n = 1; n <= 3; ++n) SetCaption("select_" + std::to_string(n), app_.store.ChoiceListTitle(n));

@@ -24,9 +24,18 @@ const char* const kCreateYoteiTable =
     "\"select2\" SMALLINT,\"select3\" SMALLINT,\"Memo\" TEXT,\"DelChk\" BOOLEAN,\"keyid\" INTEGER,"
     "\"TyusyutuChk\" BOOLEAN)";
 // The view query is a range scan on the date; with the start time beside it, the usual order
-// (timeline,time1) comes straight from the index without a sort.
+// (timeline,time1) comes straight from the index without a sort. The trash flag in the index lets a
+// period's live rows be counted and stepped over without reading the table, whose rows of one period
+// lie all over the file; only the rows actually read are sought there.
 const char* const kCreateTimelineIndex =
-    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\")";
+    "CREATE INDEX IF NOT EXISTS \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\",\"DelChk\")";
+// Partial indexes hold only the few rows in the trash or marked by an extraction, so asking whether
+// there are any, or listing them, reads those rows alone and the writes of ordinary entries do not
+// touch them.
+const char* const kCreateTrashIndex =
+    "CREATE INDEX IF NOT EXISTS \"YoteiTrash\" ON \"YoteiTable\" (\"DelChk\") WHERE \"DelChk\"=1";
+const char* const kCreateMarkedIndex =
+    "CREATE INDEX IF NOT EXISTS \"YoteiMarked\" ON \"YoteiTable\" (\"timeline\") WHERE \"TyusyutuChk\"=1";
 const char* const kCreateSelectTable =
     "CREATE TABLE IF NOT EXISTS \"SelectTable\" (\"idNo\" INTEGER PRIMARY KEY AUTOINCREMENT,\"id\" SMALLINT,"
     "\"selectSyu\" SMALLINT,\"SortNo\" SMALLINT,\"SelectStr\" CHARACTER(30),\"key\" CHARACTER(1),"
@@ -116,8 +125,32 @@ void DataModule::CreateTablesIfMissing() {
   std::filesystem::create_directories(folder, ec);
   if (ec) throw TesmaError(folder.string() + " を作成できません (" + ec.message() + ")");
   if (m1db_.Folder() != folder) m1db_.PointAt(folder);
-  if (!m1db_.TableExists(kYoteiTable) && ExecuteStatement(kCreateYoteiTable)) ExecuteStatement(kCreateTimelineIndex);
+  if (!m1db_.TableExists(kYoteiTable) && ExecuteStatement(kCreateYoteiTable)) CreateIndexesIfMissing();
   if (!m1db_.TableExists(kSelectTable)) ExecuteStatement(kCreateSelectTable);
+}
+
+void DataModule::CreateIndexesIfMissing() {
+  if (!m1db_.TableExists(kYoteiTable)) return;
+  // A data set of an early release may lack a column an index needs; it goes without that index.
+  bool hasDelChk = false, hasTyusyutuChk = false;
+  for (const auto& c : m1db_.ColumnsOf(kYoteiTable)) {
+    hasDelChk = hasDelChk || EqualsNoCase(c.name, "DelChk");
+    hasTyusyutuChk = hasTyusyutuChk || EqualsNoCase(c.name, "TyusyutuChk");
+  }
+  try {
+    // Earlier data sets have the timeline index without the trash flag: it is made anew, in one step.
+    Rows flag = m1db_.Select("SELECT count(*) FROM pragma_index_info('YoteiTimeline') WHERE name='DelChk'");
+    if (hasDelChk && VariantInt(flag.At(0, 0), 0) == 0) {
+      Transaction transaction(m1db_);
+      m1db_.Execute("DROP INDEX IF EXISTS \"YoteiTimeline\"");
+      m1db_.Execute(kCreateTimelineIndex);
+      transaction.Commit();
+    }
+  } catch (const TesmaError& e) {
+    ReportDatabaseError(e.what());
+  }
+  if (hasDelChk) ExecuteStatement(kCreateTrashIndex);
+  if (hasTyusyutuChk) ExecuteStatement(kCreateMarkedIndex);
 }
 
 void DataModule::MigrateDataSet() {
@@ -133,6 +166,8 @@ void DataModule::MigrateDataSet() {
       for (int n = 4; n <= 10; ++n) AddColumnIfMissing(kYoteiTable, "koumoku" + std::to_string(n), "CHARACTER(250)");
       transaction.Commit();
     }
+    // Data sets made before an index existed get it here; on later starts this changes nothing.
+    CreateIndexesIfMissing();
     UpgradeDefinitionFile(paths_.ProgramFolder());
     UpgradeDefinitionFile(folder);
   }
@@ -177,6 +212,16 @@ int DataModule::CountRows(std::string_view selectText, const Params& params) {
   } catch (const TesmaError& e) {
     ReportDatabaseError(e.what());
     return 0;
+  }
+}
+
+bool DataModule::AnyRow(std::string_view selectText, const Params& params) {
+  try {
+    Rows rows = m1db_.Select("SELECT EXISTS (" + std::string(selectText) + ")", params);
+    return VariantInt(rows.At(0, 0), 0) != 0;
+  } catch (const TesmaError& e) {
+    ReportDatabaseError(e.what());
+    return false;
   }
 }
 

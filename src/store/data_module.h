@@ -29,6 +29,8 @@ inline constexpr char kSelectTable[] = "SelectTable";
 // reused), Memo is TEXT, BOOLEAN holds 0/1, CHARACTER(n) texts are cut to n CP932 bytes on every write.
 extern const char* const kCreateYoteiTable;
 extern const char* const kCreateTimelineIndex;
+extern const char* const kCreateTrashIndex;
+extern const char* const kCreateMarkedIndex;
 extern const char* const kCreateSelectTable;
 
 // The wider SelectTable column that holds the password digest; SelectStr of the password row then holds
@@ -83,6 +85,8 @@ class DataModule {
   // Makes the engine's private folder and points m1db at the current data set.
   void OpenDataSetDatabase();
   void CreateTablesIfMissing();
+  // Makes the indexes YoteiTable's columns allow; those that exist are left as they are.
+  void CreateIndexesIfMissing();
   void MigrateDataSet();
   // Throws TesmaError (the table is missing, or the engine refuses).
   void AddColumnIfMissing(std::string_view table, std::string_view column, std::string_view typeText);
@@ -90,6 +94,9 @@ class DataModule {
   bool ExecuteStatement(std::string_view sql, const Params& params = {});
   // The number of rows of a row-returning statement; 0 after a reported error.
   int CountRows(std::string_view selectText, const Params& params = {});
+  // Whether a row-returning statement gives any row, without reading past the first; false after a
+  // reported error.
+  bool AnyRow(std::string_view selectText, const Params& params = {});
   // The highest value of column among the rows of selectText; 0 when there is none.
   std::int64_t MaxValueOf(std::string_view selectText, std::string_view column, const Params& params = {});
   std::string ReadMemo(std::int64_t idNo);

@@ -3,6 +3,7 @@
 #include "common/ini.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
+#include "common/text.h"
 #include "common/text_file.h"
 #include "store_fixture.h"
 
@@ -85,16 +86,84 @@ TEST_F(DataSetDatabaseTest, AnEmptyFolderGetsBothTablesAndASecondCallChangesNoth
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(DataSetDatabaseTest, TheViewQueryIsARangeScanOnTheTimelineIndex) {
-  UseDataSet("仕事");
-  Rows plan = store.M1db().Select(
-      "EXPLAIN QUERY PLAN SELECT * FROM YoteiTable WHERE timeline>? AND timeline<? AND "
-      "DelChk=false ORDER BY " +
-          OrderByOf("timeline,time1"),
-      {20240100, 20241232});
+std::string PlanOf(Connection& db, const std::string& sql, const Params& params = {}) {
+  Rows plan = db.Select("EXPLAIN QUERY PLAN " + sql, params);
   std::string details;
   for (; !plan.Eof(); plan.Next()) details += TextOf(plan.Field("detail")) + "\n";
-  EXPECT_NE(details.find("USING INDEX YoteiTimeline (timeline>? AND timeline<?)"), std::string::npos) << details;
+  return details;
+}
+
+struct PlanCase {
+  const char* what;
+  std::string sql;
+  Params params;
+  const char* uses;  // the index search the plan must show
+};
+
+// The start-up, the views and the extraction lists stay fast on a large data set only while these
+// statements are served by an index: a full scan or a sort of the whole table fails here.
+void ExpectIndexedPlans(Connection& db) {
+  const PlanCase cases[] = {
+      {"view",
+       "SELECT * FROM YoteiTable WHERE timeline > ? AND timeline < ? AND IFNULL(DelChk, 0) = 0 ORDER BY " +
+           OrderByOf("timeline,time1"),
+       {20240100, 20241232},
+       "SEARCH YoteiTable USING INDEX YoteiTimeline (timeline>? AND timeline<?)"},
+      {"view count",
+       "SELECT count(*) FROM YoteiTable WHERE timeline > ? AND timeline < ? AND IFNULL(DelChk, 0) = 0",
+       {20240100, 20241232},
+       "SEARCH YoteiTable USING COVERING INDEX YoteiTimeline (timeline>? AND timeline<?)"},
+      {"trash",
+       "SELECT EXISTS (SELECT 1 FROM YoteiTable WHERE DelChk=1)",
+       {},
+       "SEARCH YoteiTable USING COVERING INDEX YoteiTrash (DelChk=?)"},
+      {"trash list",
+       "SELECT count(*) FROM YoteiTable WHERE DelChk=1",
+       {},
+       "SEARCH YoteiTable USING COVERING INDEX YoteiTrash (DelChk=?)"},
+      {"marked days",
+       "SELECT timeline FROM YoteiTable WHERE TyusyutuChk=1 GROUP BY timeline ORDER BY timeline",
+       {},
+       "SCAN YoteiTable USING INDEX YoteiMarked"},
+      {"marked entries",
+       "SELECT * FROM YoteiTable WHERE TyusyutuChk=1 AND IFNULL(DelChk,0)=0",
+       {},
+       "SCAN YoteiTable USING INDEX YoteiMarked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string details = PlanOf(db, c.sql, c.params);
+    EXPECT_NE(details.find(c.uses), std::string::npos) << details;
+    EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
+  }
+}
+
+TEST_F(DataSetDatabaseTest, TheViewTrashAndExtractionStatementsAreServedByIndexes) {
+  UseDataSet("仕事");
+  ExpectIndexedPlans(store.M1db());
+}
+
+TEST_F(DataSetDatabaseTest, ADataSetMadeBeforeTheIndexesGetsThemWhenOpenedAndKeepsItsRows) {
+  UseDataSet("仕事");
+  Connection& db = store.M1db();
+  db.Execute("INSERT INTO YoteiTable (timeline,koumoku1,DelChk) VALUES (?,?,?)", {20240301, "消した予定", 1});
+  // The timeline index as earlier releases made it, and no others.
+  for (const char* index : {"YoteiTimeline", "YoteiTrash", "YoteiMarked"})
+    db.Execute(std::string("DROP INDEX \"") + index + "\"");
+  db.Execute("CREATE INDEX \"YoteiTimeline\" ON \"YoteiTable\" (\"timeline\",\"time1\")");
+  WriteSetting(DataFolder("仕事") / "Ver.ini", ver::kVersion, "1062");
+  store.MigrateDataSet();
+  ExpectIndexedPlans(db);
+  EXPECT_EQ(VariantInt(db.Select("SELECT count(*) FROM YoteiTable WHERE DelChk=1").At(0, 0), 0), 1);
+  EXPECT_TRUE(store.AnyRow("SELECT 1 FROM YoteiTable WHERE DelChk=1"));
+  EXPECT_FALSE(store.AnyRow("SELECT 1 FROM YoteiTable WHERE TyusyutuChk=1"));
+
+  // One without the extraction's column gets the indexes its columns allow, and no error.
+  MakeOldDataSet("旧データ");
+  store.MigrateDataSet();
+  EXPECT_NE(PlanOf(db, "SELECT EXISTS (SELECT 1 FROM YoteiTable WHERE DelChk=1)").find("YoteiTrash"),
+            std::string::npos);
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(DataSetDatabaseTest, ADataSetWithoutVerIniGetsTheMissingItemColumnsOneByOneAndIsMarked) {
