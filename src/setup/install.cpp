@@ -47,16 +47,26 @@ void Delete(const fs::path& path, Dialogs& dialogs) {
   if (int error = ShellDelete(path)) Report(dialogs, "削除", path, error);
 }
 
-void Copy(const fs::path& source, const fs::path& target, Dialogs& dialogs) {
-  std::unique_ptr<CopyProgress> progress = dialogs.ShowCopyProgress("インストール");
-  if (int error = ShellCopy(source, target, progress.get())) Report(dialogs, "コピー", source, error);
-}
+// One progress display for the whole installation.
+struct Copier {
+  Dialogs& dialogs;
+  std::unique_ptr<CopyProgress> progress;
+  bool asked = false;
+
+  void Copy(const fs::path& source, const fs::path& target) {
+    if (!asked) {
+      progress = dialogs.ShowCopyProgress("インストール");
+      asked = true;
+    }
+    if (int error = ShellCopy(source, target, progress.get())) Report(dialogs, "コピー", source, error);
+  }
+};
 
 // An entry replaces the installed one only when its day is later (a missing one counts as -1).
-void CopyIfNewer(const fs::path& source, const fs::path& installed, Dialogs& dialogs) {
+void CopyIfNewer(const fs::path& source, const fs::path& installed, Copier& copier) {
   if (FileDay(source) <= FileDay(installed)) return;
-  if (Exists(installed)) Delete(installed, dialogs);
-  Copy(source, installed, dialogs);
+  if (Exists(installed)) Delete(installed, copier.dialogs);
+  copier.Copy(source, installed);
 }
 
 std::string QuotedExecArgument(const std::string& text) {
@@ -132,6 +142,7 @@ int DictionaryDate(const fs::path& folder, int missingFile) {
 
 void CopyProgramFiles(const fs::path& source, const fs::path& target, const std::vector<std::string>& excluded,
                       Dialogs& dialogs) {
+  Copier copier{dialogs};
   for (const fs::path& entry : EntriesByName(source)) {
     const std::string name = entry.filename().string();
     const fs::path installed = target / name;
@@ -139,16 +150,16 @@ void CopyProgramFiles(const fs::path& source, const fs::path& target, const std:
       int installedDate = DictionaryDate(target, -1);
       if (installedDate < DictionaryDate(source, 0)) {
         if (Exists(installed)) Delete(installed, dialogs);
-        Copy(entry, installed, dialogs);
+        copier.Copy(entry, installed);
       }
     } else if (IsFolder(entry)) {
       if (!IsFolder(installed)) {
-        Copy(entry, installed, dialogs);
+        copier.Copy(entry, installed);
         continue;
       }
-      for (const fs::path& inner : EntriesByName(entry)) CopyIfNewer(inner, installed / inner.filename(), dialogs);
+      for (const fs::path& inner : EntriesByName(entry)) CopyIfNewer(inner, installed / inner.filename(), copier);
     } else if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) {
-      CopyIfNewer(entry, installed, dialogs);
+      CopyIfNewer(entry, installed, copier);
     }
   }
 }

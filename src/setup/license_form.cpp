@@ -52,8 +52,9 @@ TForm2::TForm2(const WindowContext& context, Shell& shell, fs::path itemFolder, 
   memo1_->setReadOnly(true);
   memo1_->setPlainText(QString::fromStdString(agreementText));
   memo1_->setGeometry(kMemoLeft, kMemoTop, kMemoWidth, kMemoHeight);
-  button1_ = form.Button({.caption = "同意する", .name = "Button1", .tag = kAgreeTag});
-  button2_ = form.Button({.caption = "同意しない", .name = "Button2", .tag = kDisagreeTag});
+  button1_ = form.Button({.caption = "同意する", .name = "Button1", .tag = kAgreeTag, .phrase = "同意するの 確認"});
+  button2_ =
+      form.Button({.caption = "同意しない", .name = "Button2", .tag = kDisagreeTag, .phrase = "同意しないの 確認"});
   QFont font = button1_->font();
   font.setPointSize(12);
   const int top = kMemoTop + kMemoHeight + kButtonGap;

@@ -85,6 +85,7 @@ TEST_F(InstallTest, AnUpdateReplacesOnlyOlderFilesAndNeverTheUsersOwn) {
   EXPECT_EQ(Text(Target() / "規定定義/a.dat"), "predefined");
   EXPECT_TRUE(fs::exists(Target() / "portable"));
   EXPECT_TRUE(dialogs_.ShownPrompts().empty());
+  EXPECT_EQ(dialogs_.ProgressTitles(), (std::vector<std::string>{"インストール"})) << "one progress for it all";
 }
 
 TEST_F(InstallTest, TheDictionaryIsReplacedWholeOnlyWhenItsDateIsNewer) {

@@ -168,7 +168,7 @@ TEST_F(SetupWindowsTest, AgreeingToAnItemWithoutProgramStartsItsFirstProgramInst
     EXPECT_EQ(memo->toPlainText(), QString()) << "no agreement text: an empty memo";
     EXPECT_EQ(Said(), (Lines{"ライセンス "}));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Said(), (Lines{"同意するの　確認"}));
+    EXPECT_EQ(Said(), (Lines{"同意するの 確認"}));
     Key(Qt::Key_Space);
   });
   Key(Qt::Key_Space);
@@ -209,7 +209,7 @@ TEST_F(SetupWindowsTest, StandardInstallWithTheDesktopBoxCleared) {
   OnWindow<TForm2>([&](TForm2& w) {
     EXPECT_EQ(Said(), (Lines{"ライセンス 使用許諾\\n二行目"}));
     Button(w, "Button1")->setFocus();
-    EXPECT_EQ(Said(), (Lines{"同意するの　確認"}));
+    EXPECT_EQ(Said(), (Lines{"同意するの 確認"}));
     Key(Qt::Key_Space);
   });
   const fs::path folder = environment_.home / "テスマ2";
