@@ -7,6 +7,7 @@
 
 #include "alarms/alarm_con.h"
 #include "alarms/qt_sound.h"
+#include "backup/backup.h"
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/files.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   tesma::QtSound sound;
   tesma::TForm1 form(app);
   tesma::AttachAlarms(form, sound);
+  tesma::BackupServices backup{store, paths, dialogs, clock};
+  form.Hooks().autoBackup = [&backup] { tesma::AutoBackup(backup); };
   form.showMaximized();
   return QApplication::exec();
 }

@@ -197,6 +197,7 @@ class TForm1 final : public QMainWindow {
   bool StartUpSteps();
   void SetInfo2Caption();
   void CountTrash();
+  friend class MainMenuHost;
   void SetChoiceListTitles();
   int NumberSetting(const char* section, const char* key, const char* defaultValue) const;
 

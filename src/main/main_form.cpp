@@ -41,6 +41,8 @@ class MainMenuHost final : public MenuHost {
   QWidget& Window() override { return form_; }
   void RereadView() override { form_.DataSQLSet(); }
   void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+  void CountTrash() override { form_.CountTrash(); }
+  void Close() override { form_.close(); }
 
  private:
   TForm1& form_;

@@ -41,6 +41,10 @@ class MenuHost {
   virtual void RereadView() = 0;
   // The view's title and the current row are said again (after a window closed).
   virtual void ReadTitleAndRow() = 0;
+  // The trash item is enabled again by the number of entries in the trash.
+  virtual void CountTrash() = 0;
+  // The main window closes, which ends the program.
+  virtual void Close() = 0;
 };
 
 struct MenuOwner {

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_backup tesma_backup_core)
