@@ -49,6 +49,7 @@ void Delete(const fs::path& path, Dialogs& dialogs) {
 
 // One progress display for the whole installation.
 struct Copier {
+  explicit Copier(Dialogs& d) : dialogs(d) {}
   Dialogs& dialogs;
   std::unique_ptr<CopyProgress> progress;
   bool asked = false;
@@ -142,7 +143,7 @@ int DictionaryDate(const fs::path& folder, int missingFile) {
 
 void CopyProgramFiles(const fs::path& source, const fs::path& target, const std::vector<std::string>& excluded,
                       Dialogs& dialogs) {
-  Copier copier{dialogs};
+  Copier copier(dialogs);
   for (const fs::path& entry : EntriesByName(source)) {
     const std::string name = entry.filename().string();
     const fs::path installed = target / name;
