@@ -41,6 +41,7 @@ class MainMenuHost final : public MenuHost {
   QWidget& Window() override { return form_; }
   void RereadView() override { form_.DataSQLSet(); }
   void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+  void CopyBufferChanged() override { form_.Check_countCon(); }
   void CountTrash() override { form_.CountTrash(); }
   void Close() override { form_.close(); }
 

@@ -41,6 +41,8 @@ class MenuHost {
   virtual void RereadView() = 0;
   // The view's title and the current row are said again (after a window closed).
   virtual void ReadTitleAndRow() = 0;
+  // The entry clipboard may have changed: the paste item follows it.
+  virtual void CopyBufferChanged() {}
   // The trash item is enabled again by the number of entries in the trash.
   virtual void CountTrash() = 0;
   // The main window closes, which ends the program.

@@ -41,7 +41,7 @@ class AlarmFiringTest : public MainFormTest {
     alarms_->Timer().stop();
     form_->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form_->Ready() || !form_->isVisible(); }, 5000));
-    Settle();
+    if (form_->isVisible()) WaitForAnnouncement();
     return *form_;
   }
   void TickAt(int hour, int minute, int second) {

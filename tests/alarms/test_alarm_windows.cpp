@@ -30,7 +30,7 @@ class AlarmWindowTest : public MainFormTest {
   }
   void Choose(QComboBox* combo, int index) {
     combo->setFocus(Qt::TabFocusReason);
-    Settle();
+    Said();
     while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
   }
   static void Press(QPushButton* button) {
@@ -62,7 +62,7 @@ TEST_F(AlarmWindowTest, SimpleAlarmTimeChecksAndTheAlarmWritten) {
   app_.session.alarmList.push_back({20050319, 1030, 0, true, "チャイム.wav", 3, "趣味", false});
   Start();
   OnWindow<TKantanArarmF>([&](TKantanArarmF& w) {
-    EXPECT_EQ(Spoken(), "簡単アラーム設定 現在の日時 2005年3月19日9時5分");
+    EXPECT_TRUE(SaysLast("簡単アラーム設定 現在の日時 2005年3月19日9時5分"));
     EXPECT_EQ(w.Edit2()->text().toStdString(), "0905");
     EXPECT_EQ(w.ComboBox1()->currentText().toStdString(), "WAVEとダイアログ");
     EXPECT_EQ(w.ComboBox2()->count(), 2);
@@ -152,7 +152,7 @@ TEST_F(AlarmWindowTest, ANewEntryAlarmIsWrittenAndMarked) {
   TForm1& form = Start();
   Key(Qt::Key_Down);
   OnWindow<TDataArarmF>([&](TDataArarmF& w) {
-    EXPECT_EQ(Spoken(), "データアラーム設定 データ名 仕事");
+    EXPECT_TRUE(SaysLast("データアラーム設定 データ名 仕事"));
     EXPECT_EQ(w.Edit2()->text().toStdString(), "2");
     EXPECT_EQ(w.Edit3()->text().toStdString(), "2005年3月19日9時30分");
     EXPECT_EQ(w.Edit4()->text().toStdString(), "2005年 3月19日");
@@ -161,7 +161,7 @@ TEST_F(AlarmWindowTest, ANewEntryAlarmIsWrittenAndMarked) {
     // Enter runs the field's check as leaving it does; the edit keys say what they did.
     w.Edit4()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Edit4(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(Spoken(), "全て選択");
+    EXPECT_TRUE(SaysLast("全て選択"));
     QTest::keyClicks(w.Edit4(), QStringLiteral("20050230"));
     dialogs_.ExpectMessage("日付入力エラー");
     QTest::keyClick(w.Edit4(), Qt::Key_Return);

@@ -38,13 +38,13 @@ TEST_F(BackupFormTest, TheFirstOpeningMakesBackUpPhAndABackupMadeThereLeavesTheM
     EXPECT_EQ(backup.windowTitle().toStdString(), "バックアップ");
     ASSERT_EQ(backup.ListBox1()->count(), 2);
     const std::string first = backup.ListBox1()->item(0)->text().toStdString();
-    EXPECT_EQ(Spoken(), "バックアップ バックアップ元データ " + first);
+    EXPECT_TRUE(SaysLast("バックアップ バックアップ元データ " + first));
     EXPECT_EQ(backup.Memo1()->toPlainText().toStdString(), BackUpPh().string());
     EXPECT_EQ(backup.ListBox2()->count(), 0);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Spoken(), "バックアップ先フォルダ " + BackUpPh().string());
+    EXPECT_TRUE(SaysLast("バックアップ先フォルダ " + BackUpPh().string()));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Spoken(), "バックアップ先データ なし");
+    EXPECT_TRUE(SaysLast("バックアップ先データ なし"));
     dialogs_.ExpectYesNo(true, "バックアップを実行しますか");
     backup.Button1()->click();
     EXPECT_FALSE(backup.isVisible());
@@ -57,13 +57,13 @@ TEST_F(BackupFormTest, TheFirstOpeningMakesBackUpPhAndABackupMadeThereLeavesTheM
   // The next opening lists that backup and reads it by its date, or as it is named.
   OpenBackup([&](TBackupF& backup) {
     ASSERT_EQ(backup.ListBox2()->count(), 1);
-    Spoken();
+    Said();
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Spoken(), "バックアップ先データ 2005年 3月19日10時 0分");
+    EXPECT_TRUE(SaysLast("バックアップ先データ 2005年 3月19日10時 0分"));
     backup.Action("AsListed1")->trigger();
     Key(Qt::Key_Return);
-    EXPECT_EQ(Spoken(), "バックアップ先データ 200503191000");
+    EXPECT_TRUE(SaysLast("バックアップ先データ 200503191000"));
     backup.Action("AutoOff1")->trigger();
     EXPECT_TRUE(backup.Action("AutoOff1")->isChecked());
     EXPECT_FALSE(backup.Action("AutoOn1")->isChecked());
@@ -93,7 +93,7 @@ TEST_F(BackupFormTest, AChosenDestinationThatDoesNotExistIsMadeOnlyWhenTheUserSa
     backup.Action("Folder1")->trigger();
     EXPECT_TRUE(std::filesystem::is_directory(chosen));
     EXPECT_EQ(backup.Memo1()->toPlainText().toStdString(), chosen.string());
-    EXPECT_EQ(Spoken(), "バックアップ先フォルダ " + chosen.string());
+    EXPECT_TRUE(SaysLast("バックアップ先フォルダ " + chosen.string()));
     Key(Qt::Key_Escape);
   });
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kBackupFolder), chosen.string());

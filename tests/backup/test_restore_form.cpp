@@ -52,14 +52,14 @@ TEST_F(RestoreFormTest, DecliningLeavesEverythingAndTheReadingModeIsKept) {
     EXPECT_EQ(restore.Memo1()->toPlainText().toStdString(), paths_.AutoBackupFolder().string());
     ASSERT_EQ(restore.ListBox1()->count(), 1);
     EXPECT_EQ(restore.ListBox1()->item(0)->text().toStdString(), "200503191000");
-    EXPECT_EQ(Spoken(), "復元 復元元のフォルダの 文字入力 " + paths_.AutoBackupFolder().string());
+    EXPECT_TRUE(SaysLast("復元 復元元のフォルダの 文字入力 " + paths_.AutoBackupFolder().string()));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Spoken(), "復元元の日付フォルダの 選択 2005年 3月19日10時 0分");
+    EXPECT_TRUE(SaysLast("復元元の日付フォルダの 選択 2005年 3月19日10時 0分"));
     restore.Action("AsListed1")->trigger();
     EXPECT_TRUE(restore.Action("AsListed1")->isChecked());
     EXPECT_FALSE(restore.Action("DateReading1")->isChecked());
     Key(Qt::Key_Return);
-    EXPECT_EQ(Spoken(), "復元元の日付フォルダの 選択 200503191000");
+    EXPECT_TRUE(SaysLast("復元元の日付フォルダの 選択 200503191000"));
     dialogs_.ExpectYesNo(false, "データ200503191000から復元しますか\n復元が完了するとテスマを終了します");
     restore.Button1()->click();
     EXPECT_TRUE(restore.isVisible());

@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "calendars/my_calendar.h"
-#include "common/shell.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text_file.h"
+#include "recording_shell.h"
 #include "test_support.h"
 
 namespace tesma {
 namespace {
-
-class RecordingShell : public Shell {
- public:
-  void Open(const std::string& target) override { opened.push_back(target); }
-  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
-  std::vector<std::string> opened;
-};
 
 class MyCalendarTest : public ::testing::Test {
  protected:
@@ -73,7 +66,7 @@ TEST_F(MyCalendarTest, TextsAreCutTo50BytesOnWholeCharacters) {
 }
 
 TEST_F(MyCalendarTest, EditCreatesTheExplanationOnceAndOpensTheFile) {
-  RecordingShell shell;
+  test::RecordingShell shell;
   MyCalendarEdit(file_, shell);
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0], file_.string());

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
@@ -43,43 +42,30 @@ class EditSetFormTest : public test::AppWindowTest {
   // EditerSet.ini as a registration left it, and the active editor as start-up read it.
   void Given(const Editors& editors, int active) {
     WriteEditorList(File(), editors, active);
-    app.session.activeEditor = editors[static_cast<std::size_t>(active - 1)];
+    app_.session.activeEditor = editors[static_cast<std::size_t>(active - 1)];
   }
-  fs::path File() const { return paths.File("EditerSet.ini"); }
+  fs::path File() const { return paths_.File("EditerSet.ini"); }
 
   // Opens the window modally and runs script on it; the script must close it.
   void Open(const std::function<void(TEditSetF&)>& script, std::function<void(QWidget*)> openHelp = {}) {
-    TEditSetF window(app, std::move(openHelp));
+    TEditSetF window(app_, std::move(openHelp));
     window.SetMyEditSearchRoot(searchRoot.Path());
-    window_ = &window;
     RunModal<TEditSetF>(window, script);
-    window_ = nullptr;
-  }
-  // A key as the user presses it. The offscreen platform activates no window when a modal window
-  // closes (a desktop gives the activation back to the opener), so keys then go to the grid.
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : window_->Grid1(), key, modifiers);
   }
 
   static void Cell(TEditSetF& window, int row, int column) {
     window.Grid1()->setCurrentIndex(window.Grid1()->model()->index(row, column));
   }
   static bool Enabled(TEditSetF& window, const char* item) { return window.Action(item)->isEnabled(); }
-  std::string LastSaid() {
-    Lines said = Primary();
-    return said.empty() ? std::string() : said.back();
-  }
 
   test::TempFolder searchRoot;
-  TEditSetF* window_ = nullptr;
 };
 
 TEST_F(EditSetFormTest, OpensWithTheListTheActiveEditorTickedAndTheMenuAsAtOpening) {
   Given(kThree, 2);
   Open([&](TEditSetF& window) {
     EXPECT_EQ(S(window.windowTitle()), "エディタ設定");
-    EXPECT_EQ(Primary(), Lines{std::string("エディタ設定 ") + kFirstRow});
+    EXPECT_TRUE(SaysPrimary({std::string("エディタ設定 ") + kFirstRow}));
     EXPECT_EQ(window.Rows(), kThree);
     EXPECT_EQ(window.TickedRow(), 1);
     QAbstractItemModel* model = window.Grid1()->model();
@@ -108,8 +94,8 @@ TEST_F(EditSetFormTest, OpensWithTheListTheActiveEditorTickedAndTheMenuAsAtOpeni
     Key(Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(ReadSetting(paths.FormIni(), "EditerSet", "Width", ""), "700");
-  EXPECT_TRUE(dialogs.ShownPrompts().empty());
+  EXPECT_EQ(ReadSetting(paths_.FormIni(), "EditerSet", "Width", ""), "700");
+  EXPECT_TRUE(dialogs_.ShownPrompts().empty());
 }
 
 TEST_F(EditSetFormTest, KeysReadCellsRowsAndEdgesAndTheCorrectItemFollowsTheColumn) {
@@ -145,12 +131,12 @@ TEST_F(EditSetFormTest, KeysReadCellsRowsAndEdgesAndTheCorrectItemFollowsTheColu
         for (const Case& c : cases) {
           SCOPED_TRACE(c.said);
           Key(c.key, c.modifiers);
-          EXPECT_EQ(Primary(), Lines{c.said});
+          EXPECT_TRUE(SaysPrimary({c.said}));
           EXPECT_EQ(S(window.Action("N2")->text()), c.n2);
         }
         Key(Qt::Key_F1);
         EXPECT_EQ(helpOpened, 1);
-        EXPECT_EQ(Primary(), Lines{kFirstRow});
+        EXPECT_TRUE(SaysPrimary({kFirstRow}));
         Key(Qt::Key_Escape);
       },
       [&](QWidget*) { ++helpOpened; });
@@ -163,7 +149,7 @@ TEST_F(EditSetFormTest, ClearingTheActiveEditorsTickPutsItBackAndTickingMovesIt)
     Said();
     Key(Qt::Key_Space);
     EXPECT_EQ(window.TickedRow(), 1);
-    EXPECT_EQ(Primary(), Lines{"設定 ﾁｪｯｸ"});
+    EXPECT_TRUE(SaysPrimary({"設定 ﾁｪｯｸ"}));
     EXPECT_TRUE(Enabled(window, "tourokug"));
     EXPECT_TRUE(Enabled(window, "N3"));
 
@@ -171,16 +157,16 @@ TEST_F(EditSetFormTest, ClearingTheActiveEditorsTickPutsItBackAndTickingMovesIt)
     Said();
     Key(Qt::Key_Space);
     EXPECT_EQ(window.TickedRow(), 0);
-    EXPECT_EQ(Primary(), Lines{"設定 ﾁｪｯｸ"});
+    EXPECT_TRUE(SaysPrimary({"設定 ﾁｪｯｸ"}));
     // Cleared again: still the one ticked row.
     Key(Qt::Key_Space);
     EXPECT_EQ(window.TickedRow(), 0);
 
-    dialogs.ExpectYesNo(true, "エディタ設定を更新しますか");
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.session.activeEditor, kThree[0]);
+  EXPECT_EQ(app_.session.activeEditor, kThree[0]);
   EXPECT_EQ(ReadSetting(File(), "エディタ設定", "EditerNo", ""), "1");
   EXPECT_EQ(ReadEditorList(File()), kThree);
 }
@@ -189,17 +175,18 @@ TEST_F(EditSetFormTest, AddTakesTheChosenProgramAndClosingUnregisteredAsksFirst)
   Given(kThree, 2);
   const std::string before = test::ReadBytes(File());
   Open([&](TEditSetF& window) {
-    dialogs.ExpectFile("");
+    dialogs_.ExpectFile("");
     Key(Qt::Key_F2);
     EXPECT_EQ(window.Rows().size(), 3u);
     EXPECT_FALSE(Enabled(window, "tourokug"));
 
     // A path the settings file cannot hold is refused.
-    dialogs.ExpectFile("/opt/caf\xC3\xA9/ed").ExpectMessage("/opt/caf\xC3\xA9/ed には使用できない文字が含まれています");
+    dialogs_.ExpectFile("/opt/caf\xC3\xA9/ed")
+        .ExpectMessage("/opt/caf\xC3\xA9/ed には使用できない文字が含まれています");
     Key(Qt::Key_F2);
     EXPECT_EQ(window.Rows().size(), 3u);
 
-    dialogs.ExpectFile("/opt/tools/myeditor");
+    dialogs_.ExpectFile("/opt/tools/myeditor");
     Key(Qt::Key_F2);
     ASSERT_EQ(window.Rows().size(), 4u);
     EXPECT_EQ(window.Rows()[3], (ExternalEditor{4, "myeditor", "myeditor", "/opt/tools", ","}));
@@ -207,25 +194,25 @@ TEST_F(EditSetFormTest, AddTakesTheChosenProgramAndClosingUnregisteredAsksFirst)
     EXPECT_EQ(window.Grid1()->currentIndex().row(), 3);
     EXPECT_FALSE(Enabled(window, "N5"));
     EXPECT_TRUE(Enabled(window, "tourokug"));
-    EXPECT_EQ(LastSaid(), "追加 4 設定 ﾁｪｯｸ  エディタ名 myeditor ファイル名 myeditor パス /opt/tools ｵﾌﾟｼｮﾝ ,");
+    EXPECT_TRUE(SaysLast("追加 4 設定 ﾁｪｯｸ  エディタ名 myeditor ファイル名 myeditor パス /opt/tools ｵﾌﾟｼｮﾝ ,"));
 
     // No to registering keeps everything as it is.
-    dialogs.ExpectYesNo(false, "エディタ設定を更新しますか");
+    dialogs_.ExpectYesNo(false, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
     EXPECT_TRUE(window.isVisible());
 
-    dialogs.ExpectYesNo(false, "編集中のエディタ設定を登録せずにデータ表に戻りますか");
+    dialogs_.ExpectYesNo(false, "編集中のエディタ設定を登録せずにデータ表に戻りますか");
     Key(Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.Rows().size(), 4u);
-    dialogs.ExpectYesNo(true, "編集中のエディタ設定を登録せずにデータ表に戻りますか");
+    dialogs_.ExpectYesNo(true, "編集中のエディタ設定を登録せずにデータ表に戻りますか");
     Key(Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(dialogs.ShownPrompts().back().title, "破棄確認");
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "破棄確認");
+  EXPECT_EQ(app_.ReturnText(), "");
   EXPECT_EQ(test::ReadBytes(File()), before);
-  EXPECT_EQ(app.session.activeEditor, kThree[1]);
+  EXPECT_EQ(app_.session.activeEditor, kThree[1]);
 }
 
 TEST_F(EditSetFormTest, CorrectByColumnThroughTheChooserOrThePromptWindow) {
@@ -233,40 +220,38 @@ TEST_F(EditSetFormTest, CorrectByColumnThroughTheChooserOrThePromptWindow) {
   Given(editors, 1);
   Open([&](TEditSetF& window) {
     // The number column: another program; an empty name takes its file name.
-    dialogs.ExpectFile("/usr/local/bin/vim").ExpectYesNo(true, "vimに変更しますか");
+    dialogs_.ExpectFile("/usr/local/bin/vim").ExpectYesNo(true, "vimに変更しますか");
     Key(Qt::Key_F3);
     EXPECT_EQ(window.Rows()[0], (ExternalEditor{1, "vim", "vim", "/usr/local/bin", ","}));
-    EXPECT_EQ(LastSaid(), "変更 1 設定 ﾁｪｯｸ  エディタ名 vim ファイル名 vim パス /usr/local/bin ｵﾌﾟｼｮﾝ ,");
+    EXPECT_TRUE(SaysLast("変更 1 設定 ﾁｪｯｸ  エディタ名 vim ファイル名 vim パス /usr/local/bin ｵﾌﾟｼｮﾝ ,"));
     EXPECT_FALSE(Enabled(window, "N5"));
     EXPECT_TRUE(Enabled(window, "tourokug"));
 
     // The tick column, answered No: nothing changes, the row is read.
     Cell(window, 1, TEditSetF::kSet);
-    dialogs.ExpectFile("/usr/bin/kwrite").ExpectYesNo(false, "kwriteに変更しますか");
+    dialogs_.ExpectFile("/usr/bin/kwrite").ExpectYesNo(false, "kwriteに変更しますか");
     Key(Qt::Key_F3);
     EXPECT_EQ(window.Rows()[1], editors[1]);
-    EXPECT_EQ(LastSaid(), "2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 カテ ファイル名 kate ｵﾌﾟｼｮﾝ ,");
+    EXPECT_TRUE(SaysLast("2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 カテ ファイル名 kate ｵﾌﾟｼｮﾝ ,"));
 
     // The name column: the prompt window with the cell's text.
     Cell(window, 1, TEditSetF::kEditName);
-    modals.Push([&](QWidget& prompt) {
+    modals_.Push([&](QWidget& prompt) {
       auto& input = static_cast<TInputF&>(prompt);
-      Settle();
+      WaitForAnnouncement();
       EXPECT_EQ(S(input.windowTitle()), "エディタ名設定 - テスマ2");
       EXPECT_EQ(S(input.Edit1()->text()), "カテ");
       QTest::keyClick(input.Edit1(), Qt::Key_A, Qt::ControlModifier);
-      QInputMethodEvent commit;
-      commit.setCommitString(QStringLiteral("ケイト"));
-      QCoreApplication::sendEvent(input.Edit1(), &commit);
+      Commit(input.Edit1(), QStringLiteral("ケイト"));
       QTest::keyClick(input.Edit1(), Qt::Key_Return);
     });
     Key(Qt::Key_F3);
     EXPECT_EQ(window.Rows()[1].name, "ケイト");
-    EXPECT_EQ(LastSaid(), "変更 2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 ケイト ファイル名 kate ｵﾌﾟｼｮﾝ ,");
+    EXPECT_TRUE(SaysLast("変更 2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 ケイト ファイル名 kate ｵﾌﾟｼｮﾝ ,"));
 
     // The options column, the prompt left with Esc: the cell stays.
     Cell(window, 1, TEditSetF::kOption);
-    modals.Push([&](QWidget& prompt) {
+    modals_.Push([&](QWidget& prompt) {
       auto& input = static_cast<TInputF&>(prompt);
       QTest::keyClicks(input.Edit1(), QStringLiteral("--x"));
       QTest::keyClick(input.Edit1(), Qt::Key_Escape);
@@ -279,58 +264,58 @@ TEST_F(EditSetFormTest, CorrectByColumnThroughTheChooserOrThePromptWindow) {
     Said();
     Key(Qt::Key_F3);
     EXPECT_EQ(window.Rows()[1].fileName, "kate");
-    EXPECT_EQ(Primary(), Lines{"2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 ケイト ファイル名 kate ｵﾌﾟｼｮﾝ ,"});
+    EXPECT_TRUE(SaysPrimary({"2 設定 ﾁｪｯｸ ﾅｼ  エディタ名 ケイト ファイル名 kate ｵﾌﾟｼｮﾝ ,"}));
 
-    dialogs.ExpectYesNo(true, "エディタ設定を更新しますか");
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
   });
   EXPECT_EQ(ReadEditorList(File()),
             (Editors{{1, "vim", "vim", "/usr/local/bin", ","}, {2, "ケイト", "kate", "", ","}}));
-  EXPECT_EQ(app.session.activeEditor, (ExternalEditor{1, "vim", "vim", "/usr/local/bin", ","}));
+  EXPECT_EQ(app_.session.activeEditor, (ExternalEditor{1, "vim", "vim", "/usr/local/bin", ","}));
 }
 
 TEST_F(EditSetFormTest, DeletingTheActiveEditorMakesTheOneAboveActive) {
   Given(kThree, 2);
   Open([&](TEditSetF& window) {
     Cell(window, 1, TEditSetF::kEditName);
-    dialogs.ExpectYesNo(false, "選択したエディタ設定を削除しますか");
+    dialogs_.ExpectYesNo(false, "選択したエディタ設定を削除しますか");
     Key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(window.Rows().size(), 3u);
 
-    dialogs.ExpectYesNo(true, "選択したエディタ設定を削除しますか");
+    dialogs_.ExpectYesNo(true, "選択したエディタ設定を削除しますか");
     Key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(window.Rows(), (Editors{kThree[0], kThree[2]}));
     EXPECT_EQ(window.TickedRow(), 0);
-    EXPECT_EQ(LastSaid(), "１件の設定を削除しました");
+    EXPECT_TRUE(SaysLast("１件の設定を削除しました"));
     EXPECT_TRUE(Enabled(window, "N3"));
     EXPECT_TRUE(Enabled(window, "tourokug"));
 
-    dialogs.ExpectYesNo(true, "エディタ設定を更新しますか");
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
   });
   ExternalEditor kate = kThree[2];
   kate.number = 2;
   EXPECT_EQ(ReadEditorList(File()), (Editors{kThree[0], kate}));
   EXPECT_EQ(ReadSetting(File(), "エディタ設定", "EditerNo", ""), "1");
-  EXPECT_EQ(app.session.activeEditor, kThree[0]);
+  EXPECT_EQ(app_.session.activeEditor, kThree[0]);
 }
 
 TEST_F(EditSetFormTest, DeletingEveryEditorLeavesNothingToDeleteOrCorrect) {
   Given({kThree[0]}, 1);
   Open([&](TEditSetF& window) {
-    dialogs.ExpectYesNo(true, "選択したエディタ設定を削除しますか");
+    dialogs_.ExpectYesNo(true, "選択したエディタ設定を削除しますか");
     Key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(window.Rows().empty());
     EXPECT_FALSE(Enabled(window, "N3"));
     Key(Qt::Key_Delete, Qt::ControlModifier);
     Key(Qt::Key_F3);
-    EXPECT_EQ(LastSaid(), "登録なし");
-    dialogs.ExpectYesNo(true, "エディタ設定を更新しますか");
+    EXPECT_TRUE(SaysLast("登録なし"));
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
   });
   EXPECT_TRUE(ReadEditorList(File()).empty());
   EXPECT_EQ(ReadSetting(File(), "エディタ設定", "EditerNo", ""), "0");
-  EXPECT_EQ(app.session.activeEditor, ExternalEditor{});
+  EXPECT_EQ(app_.session.activeEditor, ExternalEditor{});
 }
 
 TEST_F(EditSetFormTest, MyEditIsFoundInTheHomeTreeAndAddedWithItsOptions) {
@@ -339,18 +324,18 @@ TEST_F(EditSetFormTest, MyEditIsFoundInTheHomeTreeAndAddedWithItsOptions) {
   fs::create_directories(folder);
   test::WriteBytes(folder / "MyEdit.exe", "MZ");
   Open([&](TEditSetF& window) {
-    dialogs.ExpectYesNo(true, "マイエディットを自動設定しますか");
+    dialogs_.ExpectYesNo(true, "マイエディットを自動設定しますか");
     window.Action("N5")->trigger();
     ASSERT_EQ(window.Rows().size(), 4u);
     const ExternalEditor myEdit{4, "マイエディット", "MyEdit.exe", folder.string(), "/endesc,/ro /endesc"};
     EXPECT_EQ(window.Rows()[3], myEdit);
     EXPECT_EQ(window.TickedRow(), 3);
     EXPECT_EQ(window.Grid1()->currentIndex().row(), 3);
-    EXPECT_EQ(LastSaid(), "マイエディットを設定しました");
+    EXPECT_TRUE(SaysLast("マイエディットを設定しました"));
     EXPECT_FALSE(Enabled(window, "N5"));
-    dialogs.ExpectYesNo(true, "エディタ設定を更新しますか");
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
     Key(Qt::Key_F5);
-    EXPECT_EQ(app.session.activeEditor, myEdit);
+    EXPECT_EQ(app_.session.activeEditor, myEdit);
   });
   EXPECT_EQ(ReadSetting(File(), "エディタ設定", "EditerNo", ""), "4");
 }
@@ -359,16 +344,16 @@ TEST_F(EditSetFormTest, MyEditNotFoundIsSaidAndNothingChanges) {
   Given(kThree, 1);
   fs::create_directories(searchRoot / "docs");
   Open([&](TEditSetF& window) {
-    dialogs.ExpectYesNo(false, "マイエディットを自動設定しますか");
+    dialogs_.ExpectYesNo(false, "マイエディットを自動設定しますか");
     window.Action("N5")->trigger();
-    dialogs.ExpectYesNo(true, "マイエディットを自動設定しますか").ExpectMessage("MyEdit.exeが見つかりませんでした");
+    dialogs_.ExpectYesNo(true, "マイエディットを自動設定しますか").ExpectMessage("MyEdit.exeが見つかりませんでした");
     window.Action("N5")->trigger();
     EXPECT_EQ(window.Rows(), kThree);
     EXPECT_TRUE(Enabled(window, "N5"));
     EXPECT_FALSE(Enabled(window, "tourokug"));
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ class InputFormTest : public test::AppWindowTest {
  protected:
   // Opens the prompt in mode with ReturnText given and runs script while it is on the screen.
   void Open(const std::string& mode, const std::string& given, const std::function<void(TInputF&)>& script) {
-    app.OpenMode() = mode;
-    app.ReturnText() = given;
-    TInputF window(app);
+    app_.OpenMode() = mode;
+    app_.ReturnText() = given;
+    TInputF window(app_);
     RunModal(window, script);
   }
 
@@ -33,14 +33,14 @@ class InputFormTest : public test::AppWindowTest {
     int idNo;
   };
   Outcome Enter(const std::string& mode, const std::string& given, const char* typed) {
-    app.session.inputData.idNo = 7;
+    app_.session.inputData.idNo = 7;
     Open(mode, given, [&](TInputF& window) {
       window.Edit1()->end(false);
       Type(typed);
       Key(Qt::Key_Return);
       EXPECT_FALSE(window.isVisible()) << "Enter left the window open";
     });
-    return {app.ReturnText(), app.session.inputData.idNo};
+    return {app_.ReturnText(), app_.session.inputData.idNo};
   }
 };
 
@@ -63,18 +63,18 @@ TEST_F(InputFormTest, EachModeSetsItsCaptionLabelWidthAndInitialText) {
       {"ｵﾌﾟｼｮﾝ", "--new-window", "ｵﾌﾟｼｮﾝ設定 - テスマ2", "ｵﾌﾟｼｮﾝ", 400, "--new-window"},
   };
   // Zoom level 5 would make fields 32 points; the prompt keeps its own sizes but takes the colours.
-  app.shared.display = {4, 5};
+  app_.shared.display = {4, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    app.session.inputData.idNo = 7;
+    app_.session.inputData.idNo = 7;
     Open(c.mode, c.given, [&](TInputF& window) {
       QLabel* label = window.Label1();
       QLineEdit* edit = window.Edit1();
       EXPECT_EQ(S(window.windowTitle()), c.caption);
       EXPECT_EQ(S(label->text()), c.label);
       EXPECT_EQ(S(edit->text()), c.text);
-      EXPECT_EQ(app.ReturnText(), "") << "ReturnText is emptied once read";
-      EXPECT_EQ(app.session.inputData.idNo, 0);
+      EXPECT_EQ(app_.ReturnText(), "") << "ReturnText is emptied once read";
+      EXPECT_EQ(app_.session.inputData.idNo, 0);
       EXPECT_EQ(label->pos(), QPoint(20, 23));
       EXPECT_EQ(label->font().pointSize(), 21);
       EXPECT_EQ(edit->font().pointSize(), 27);
@@ -89,19 +89,19 @@ TEST_F(InputFormTest, EachModeSetsItsCaptionLabelWidthAndInitialText) {
       EXPECT_EQ(edit->echoMode(), std::string(c.mode) == "password" ? QLineEdit::Password : QLineEdit::Normal);
       Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(app.ReturnText(), "");
-    EXPECT_EQ(app.session.inputData.idNo, 0);
+    EXPECT_EQ(app_.ReturnText(), "");
+    EXPECT_EQ(app_.session.inputData.idNo, 0);
   }
 }
 
 TEST_F(InputFormTest, OpeningSaysTheCaptionAndTextAndFocusSaysTheLabel) {
   Open("項目名", "会議", [&](TInputF& window) {
-    EXPECT_EQ(speech.recorder->Lines().front(), "STOP") << "speech stops when the window opens";
-    EXPECT_EQ(Primary(), Lines{"訂正 項目名の　文字入力会議"});
+    EXPECT_EQ(speech_.recorder->Lines().front(), "STOP") << "speech stops when the window opens";
+    EXPECT_TRUE(SaysPrimary({"訂正 項目名の　文字入力会議"}));
     EXPECT_EQ(window.Edit1()->selectedText(), QString()) << "nothing is selected on opening";
     window.Edit1()->clearFocus();
     window.Edit1()->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Primary(), Lines{"項目名の 文字入力 会議"});
+    EXPECT_TRUE(SaysPrimary({"項目名の 文字入力 会議"}));
     Key(Qt::Key_Escape);
   });
 }
@@ -137,8 +137,8 @@ TEST_F(InputFormTest, NameFieldsHoldTheirLimitInCp932Bytes) {
       EXPECT_EQ(S(window.Edit1()->text()), c.held);
       Key(Qt::Key_Return);
     });
-    EXPECT_EQ(app.ReturnText(), c.held);
-    EXPECT_EQ(app.session.inputData.idNo, 1);
+    EXPECT_EQ(app_.ReturnText(), c.held);
+    EXPECT_EQ(app_.session.inputData.idNo, 1);
   }
 }
 
@@ -167,14 +167,14 @@ TEST_F(InputFormTest, EnterConfirmsTheNameAndEditorModes) {
 }
 
 TEST_F(InputFormTest, EscapeLeavesNoResult) {
-  app.session.inputData.idNo = 1;
+  app_.session.inputData.idNo = 1;
   Open("項目名", "会議", [&](TInputF& window) {
     Type("室");
     Key(Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), "");
-  EXPECT_EQ(app.session.inputData.idNo, 0);
+  EXPECT_EQ(app_.ReturnText(), "");
+  EXPECT_EQ(app_.session.inputData.idNo, 0);
 }
 
 TEST_F(InputFormTest, JumpModesReturnTheDateOrRefuseIt) {
@@ -202,18 +202,18 @@ TEST_F(InputFormTest, JumpModesReturnTheDateOrRefuseIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.typed);
     const bool refused = std::string(c.returned).empty();
-    if (refused) dialogs.ExpectMessage("日付入力エラー");
+    if (refused) dialogs_.ExpectMessage("日付入力エラー");
     Open(c.mode, "20080301", [&](TInputF& window) {
       QTest::keyClicks(window.Edit1(), QString::fromUtf8(c.typed));
       Key(Qt::Key_Return);
       EXPECT_EQ(window.isVisible(), refused);
       if (refused) {
-        EXPECT_EQ(dialogs.ShownPrompts().back().title, "日付確認");
+        EXPECT_EQ(dialogs_.ShownPrompts().back().title, "日付確認");
         EXPECT_EQ(S(window.Edit1()->text()), c.typed) << "the text stays for correcting";
         Key(Qt::Key_Escape);
       }
     });
-    EXPECT_EQ(app.ReturnText(), c.returned);
+    EXPECT_EQ(app_.ReturnText(), c.returned);
   }
 }
 
@@ -225,13 +225,13 @@ TEST_F(InputFormTest, EnterOnAnEmptyJumpOrPasswordDoesNothing) {
       EXPECT_TRUE(window.isVisible());
       Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(app.ReturnText(), "");
+    EXPECT_EQ(app_.ReturnText(), "");
   }
-  EXPECT_TRUE(dialogs.ShownPrompts().empty());
+  EXPECT_TRUE(dialogs_.ShownPrompts().empty());
 }
 
 TEST_F(InputFormTest, AfterADateErrorACorrectedDateIsTaken) {
-  dialogs.ExpectMessage("日付入力エラー");
+  dialogs_.ExpectMessage("日付入力エラー");
   Open("年月日指定ジャンプ", "", [&](TInputF& window) {
     QTest::keyClicks(window.Edit1(), QStringLiteral("20081301"));
     Key(Qt::Key_Return);
@@ -239,7 +239,7 @@ TEST_F(InputFormTest, AfterADateErrorACorrectedDateIsTaken) {
     QTest::keyClicks(window.Edit1(), QStringLiteral("20081201"));
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(app.ReturnText(), "20081201");
+  EXPECT_EQ(app_.ReturnText(), "20081201");
 }
 
 TEST_F(InputFormTest, EditOperationsAreAnnounced) {
@@ -248,16 +248,16 @@ TEST_F(InputFormTest, EditOperationsAreAnnounced) {
     Said();
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit->selectedText(), Q("会議"));
-    EXPECT_EQ(Primary(), Lines{"全て選択"});
+    EXPECT_TRUE(SaysPrimary({"全て選択"}));
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("会議"));
-    EXPECT_EQ(Primary(), Lines{"コピー"});
+    EXPECT_TRUE(SaysPrimary({"コピー"}));
     Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), QString());
-    EXPECT_EQ(Primary(), Lines{"切り取り"});
+    EXPECT_TRUE(SaysPrimary({"切り取り"}));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), Q("会議"));
-    EXPECT_EQ(Primary(), Lines{"貼り付け"});
+    EXPECT_TRUE(SaysPrimary({"貼り付け"}));
     Key(Qt::Key_Escape);
   });
 }
@@ -267,15 +267,15 @@ class PasswordPromptTest : public InputFormTest {
  protected:
   void SetUp() override {
     InputFormTest::SetUp();
-    store.SetCurrentDataName("仕事");
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    store.StorePassword("Secret1");
-    ASSERT_TRUE(store.LoadStartupPassword("仕事"));
+    store_.SetCurrentDataName("仕事");
+    store_.OpenDataSetDatabase();
+    store_.CreateTablesIfMissing();
+    store_.StorePassword("Secret1");
+    ASSERT_TRUE(store_.LoadStartupPassword("仕事"));
   }
   // Nothing the user typed may reach either speech path.
   void ExpectNoPasswordSpoken() {
-    for (const std::string& line : speech.recorder->Lines()) {
+    for (const std::string& line : speech_.recorder->Lines()) {
       EXPECT_EQ(line.find("ecret"), std::string::npos) << line;
       EXPECT_EQ(line.find("Sec"), std::string::npos) << line;
     }
@@ -284,21 +284,21 @@ class PasswordPromptTest : public InputFormTest {
 
 TEST_F(PasswordPromptTest, ATypedPasswordWithBlanksAroundItMatches) {
   Open("password", "", [&](TInputF& window) {
-    EXPECT_EQ(Primary(), Lines{"パスワード - テスマ2の　文字入力"});
+    EXPECT_TRUE(SaysPrimary({"パスワード - テスマ2の　文字入力"}));
     QTest::keyClicks(window.Edit1(), QStringLiteral("  Secret1 "));
     EXPECT_EQ(window.Edit1()->displayText(), QStringLiteral("**********"));
     window.Edit1()->clearFocus();
     window.Edit1()->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Primary(), Lines{"パスワードの 文字入力 **********"});
+    EXPECT_TRUE(SaysPrimary({"パスワードの 文字入力 **********"}));
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(app.ReturnText(), "パスワードが一致しました ");
-  EXPECT_EQ(app.session.inputData.idNo, 1);
+  EXPECT_EQ(app_.ReturnText(), "パスワードが一致しました ");
+  EXPECT_EQ(app_.session.inputData.idNo, 1);
   ExpectNoPasswordSpoken();
 }
 
 TEST_F(PasswordPromptTest, AWrongPasswordEmptiesTheFieldAndAllowsAnotherTry) {
-  dialogs.ExpectMessage("パスワードが違います").ExpectMessage("パスワードが違います");
+  dialogs_.ExpectMessage("パスワードが違います").ExpectMessage("パスワードが違います");
   Open("password", "", [&](TInputF& window) {
     for (const char* wrong : {"secret1", "Secret１"}) {  // letter case and character width count
       Type(wrong);
@@ -309,19 +309,19 @@ TEST_F(PasswordPromptTest, AWrongPasswordEmptiesTheFieldAndAllowsAnotherTry) {
     QTest::keyClicks(window.Edit1(), QStringLiteral("Secret1"));
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(dialogs.ShownPrompts().front().title, "確認");
-  EXPECT_EQ(app.ReturnText(), "パスワードが一致しました ");
+  EXPECT_EQ(dialogs_.ShownPrompts().front().title, "確認");
+  EXPECT_EQ(app_.ReturnText(), "パスワードが一致しました ");
   ExpectNoPasswordSpoken();
 }
 
 TEST_F(PasswordPromptTest, EscapeGivesUp) {
-  app.session.inputData.idNo = 1;
+  app_.session.inputData.idNo = 1;
   Open("password", "", [&](TInputF& window) {
     QTest::keyClicks(window.Edit1(), QStringLiteral("Secret"));
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(app.ReturnText(), "");
-  EXPECT_EQ(app.session.inputData.idNo, 0);
+  EXPECT_EQ(app_.ReturnText(), "");
+  EXPECT_EQ(app_.session.inputData.idNo, 0);
 }
 
 }  // namespace

@@ -42,14 +42,12 @@ class EntryFormTest : public test::AppWindowTest {
 
   void SetUp() override {
     AppWindowTest::SetUp();
-    WriteTextLines(paths.File("kihon.dat"), SplitLines(ReadFileBytes(test::Resource("kihon.dat"))));
-    store.SetCurrentDataName("テスト");
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    ASSERT_TRUE(store.LoadDefinitions());
-    store.LoadChoiceLists();
-    app.session.inputData = {};
-    app.session.inputData.timeline = 20240506;
+    UseShippedDefinitions();
+    OpenDataSet("テスト");
+    ASSERT_TRUE(store_.LoadDefinitions());
+    store_.LoadChoiceLists();
+    app_.session.inputData = {};
+    app_.session.inputData.timeline = 20240506;
   }
 
   // The data set's own kihon.dat: one definition per item (the text after "=").
@@ -57,31 +55,31 @@ class EntryFormTest : public test::AppWindowTest {
     std::vector<std::string> lines{"[定義]"};
     for (std::size_t i = 0; i < definitions.size(); ++i) lines.push_back(std::to_string(i + 1) + "=" + definitions[i]);
     lines.push_back("[定義終わり]");
-    WriteTextLines(store.DataFolder() / "kihon.dat", lines);
-    ASSERT_TRUE(store.LoadDefinitions());
+    WriteTextLines(store_.DataFolder() / "kihon.dat", lines);
+    ASSERT_TRUE(store_.LoadDefinitions());
   }
 
   void AddChoice(int list, int id, const char* text, const char* key, bool shown) {
-    store.M1db().Execute(
+    store_.M1db().Execute(
         "INSERT INTO SelectTable (id, selectSyu, SortNo, SelectStr, key, HyojiChk) VALUES (?, ?, ?, ?, ?, ?)",
         {Value(id), Value(list), Value(id), Value(text), Value(key), Value(shown ? 1 : 0)});
-    store.LoadChoiceLists();
+    store_.LoadChoiceLists();
   }
 
   // An entry in YoteiTable; returns its id.
   std::int32_t StoreEntry(std::int32_t day, const char* time1, const char* subject, const char* item4, int select1,
                           const char* memo) {
-    store.M1db().Execute(
+    store_.M1db().Execute(
         "INSERT INTO YoteiTable (timeline, time1, koumoku1, koumoku4, select1, select2, select3, URL, Memo, DelChk) "
         "VALUES (?, ?, ?, ?, ?, 0, 0, '', ?, 0)",
         {Value(day), *time1 ? Value(ToInt(time1)) : Value(), Value(subject), Value(item4), Value(select1),
          Value(memo)});
-    return static_cast<std::int32_t>(store.M1db().LastInsertId());
+    return static_cast<std::int32_t>(store_.M1db().LastInsertId());
   }
 
   // A row of YoteiTable as the main window puts it into InputData; nullopt when there is none.
   std::optional<ItiranType> Stored(std::int32_t idNo) {
-    Rows rows = store.M1db().Select("SELECT * FROM YoteiTable WHERE idNo=?", {Value(idNo)});
+    Rows rows = store_.M1db().Select("SELECT * FROM YoteiTable WHERE idNo=?", {Value(idNo)});
     if (rows.Eof()) return std::nullopt;
     auto text = [&](const char* field) { return VariantText(rows.Field(field), ""); };
     auto number = [&](const char* field) { return static_cast<std::int32_t>(VariantInt(rows.Field(field), 0)); };
@@ -103,23 +101,23 @@ class EntryFormTest : public test::AppWindowTest {
     return e;
   }
   bool MemoIsNull(std::int32_t idNo) {
-    return store.M1db().Select("SELECT Memo FROM YoteiTable WHERE idNo=?", {Value(idNo)}).IsNullAt(0, 0);
+    return store_.M1db().Select("SELECT Memo FROM YoteiTable WHERE idNo=?", {Value(idNo)}).IsNullAt(0, 0);
   }
   int EntryCount() {
-    return static_cast<int>(VariantInt(store.M1db().Select("SELECT count(*) FROM YoteiTable").At(0, 0), 0));
+    return static_cast<int>(VariantInt(store_.M1db().Select("SELECT count(*) FROM YoteiTable").At(0, 0), 0));
   }
 
   // Opens the entry window the way the main window does and runs script while it is on the screen.
   bool Run(const std::string& mode, const Script& script) {
-    modals.Push([&](QWidget& window) {
-      Settle();
+    modals_.Push([&](QWidget& window) {
+      WaitForAnnouncement();
       script(static_cast<TMainInputF&>(window));
     });
-    return RunEntryWindow(app, nullptr, mode, hooks);
+    return RunEntryWindow(app_, nullptr, mode, hooks);
   }
   // Opens an entry of the table.
   bool RunStored(std::int32_t idNo, const std::string& mode, const Script& script) {
-    app.session.inputData = *Stored(idNo);
+    app_.session.inputData = *Stored(idNo);
     return Run(mode, script);
   }
 
@@ -133,14 +131,6 @@ class EntryFormTest : public test::AppWindowTest {
   static QWidget* Focus() { return QApplication::focusWidget(); }
   static std::string Text(TMainInputF& window, const std::string& field) { return S(window.EditOf(field)->text()); }
   static bool Enabled(TMainInputF& window, const char* item) { return window.Action(item)->isEnabled(); }
-  // Only what the second path was asked to say.
-  Lines Second() {
-    Lines second;
-    for (const std::string& line : Said()) {
-      if (line.rfind("SECOND\t", 0) == 0) second.push_back(line.substr(7));
-    }
-    return second;
-  }
 
   EntryWindowHooks hooks;
 };
@@ -148,7 +138,7 @@ class EntryFormTest : public test::AppWindowTest {
 // ---- rows, widths, input methods and menus ----
 
 TEST_F(EntryFormTest, RowsAreBuiltFromTheDefinitionsFlaggedForInput) {
-  app.shared.display.zoomLevel = 3;
+  app_.shared.display.zoomLevel = 3;
   Run("追加", [&](TMainInputF& w) {
     std::vector<std::string> fields;
     for (const auto& row : w.Rows()) fields.push_back(row.fieldName);
@@ -209,7 +199,7 @@ TEST_F(EntryFormTest, WidthsAndTheMemoHeightFollowTheZoomLevel) {
   } cases[] = {{1, 50, 120, 64, 140, 200}, {5, 80, 312, 170, 280, 600}, {8, 180, 720, 300, 600, 900}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
-    app.shared.display.zoomLevel = c.zoom;
+    app_.shared.display.zoomLevel = c.zoom;
     Run("追加", [&](TMainInputF& w) {
       EXPECT_EQ(w.EditOf("idno")->width(), c.idno);
       EXPECT_EQ(w.EditOf("timeline")->width(), c.timeline);
@@ -224,7 +214,7 @@ TEST_F(EntryFormTest, WidthsAndTheMemoHeightFollowTheZoomLevel) {
 
 TEST_F(EntryFormTest, AMemoRowPushesTheRowsAfterItDownAndUnknownFieldsGetALabelOnly) {
   UseDefinitions({"koumoku1,件名,,1,1,1,1,1", "memo,メモ,,0,1,1,1,0", "bogus,謎,,1,0,1,0,0", "idno,番号,,0,0,1,0,0"});
-  app.session.inputData.idNo = 0;
+  app_.session.inputData.idNo = 0;
   Run("追加", [&](TMainInputF& w) {
     ASSERT_EQ(w.Rows().size(), 4u);
     const TMainInputF::InputType& bogus = w.Rows()[2];
@@ -245,7 +235,7 @@ TEST_F(EntryFormTest, WithNoRowFlaggedForInputNothingCanBeSaved) {
   UseDefinitions({"koumoku1,件名,,1,1,0,1,1", "memo,メモ,,0,1,0,1,0"});
   const bool stored = Run("追加", [&](TMainInputF& w) {
     EXPECT_TRUE(w.Rows().empty());
-    EXPECT_EQ(Primary(), Lines{"入力"});
+    EXPECT_TRUE(SaysPrimary({"入力"}));
     Key(Qt::Key_F5);
     EXPECT_FALSE(Enabled(w, "tourokug"));
     EXPECT_TRUE(w.isVisible());
@@ -257,7 +247,7 @@ TEST_F(EntryFormTest, WithNoRowFlaggedForInputNothingCanBeSaved) {
 
 TEST_F(EntryFormTest, FocusAnnouncementsCaptionsAndMenusFollowTheRow) {
   Run("追加", [&](TMainInputF& w) {
-    EXPECT_EQ(Primary(), Lines{"追加 日付 2024年 5月 6日"});
+    EXPECT_TRUE(SaysPrimary({"追加 日付 2024年 5月 6日"}));
     EXPECT_EQ(w.windowTitle(), Q("追加 日付"));
     EXPECT_EQ(w.CurrentRow(), 1);
     EXPECT_FALSE(Enabled(w, "teiseig"));
@@ -280,7 +270,7 @@ TEST_F(EntryFormTest, FocusAnnouncementsCaptionsAndMenusFollowTheRow) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.field);
       TabTo(w, c.field);
-      EXPECT_EQ(Primary().back(), c.said);
+      EXPECT_TRUE(SaysLast(c.said));
       EXPECT_EQ(S(w.windowTitle()), std::string("追加 ") + S(w.RowOf(c.field)->label->text()));
       EXPECT_EQ(w.Action("edit")->isEnabled(), c.edit);
       EXPECT_EQ(Enabled(w, "sansyog"), c.sansyo);
@@ -295,8 +285,8 @@ TEST_F(EntryFormTest, FocusAnnouncementsCaptionsAndMenusFollowTheRow) {
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     Said();
     TabTo(w, "memo");
-    EXPECT_EQ(Primary(), Lines{"追加 メモ の　文字入力 二行目"});
-    dialogs.ExpectYesNo(true, "編集中のデータを登録せずにデータ表に戻りますか");
+    EXPECT_TRUE(SaysPrimary({"追加 メモ の　文字入力 二行目"}));
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録せずにデータ表に戻りますか");
     Key(Qt::Key_Escape);
   });
 }
@@ -314,10 +304,10 @@ TEST_F(EntryFormTest, EditOperationsAreEnabledByTheRowTheSelectionAndTheClipboar
     EXPECT_FALSE(Enabled(w, "All1"));
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("2024年 5月 6日"));
-    EXPECT_EQ(Primary(), Lines{"コピー"});
+    EXPECT_TRUE(SaysPrimary({"コピー"}));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(date->text(), Q("2024年 5月 6日"));
-    EXPECT_EQ(Primary(), Lines{});  // not enabled: nothing done, nothing said
+    EXPECT_TRUE(SaysPrimary({}));  // not enabled: nothing done, nothing said
 
     TabTo(w, "koumoku1");
     Commit("会議");
@@ -329,20 +319,20 @@ TEST_F(EntryFormTest, EditOperationsAreEnabledByTheRowTheSelectionAndTheClipboar
     EXPECT_EQ(w.EditOf("koumoku1")->selectedText(), Q("会議"));
     EXPECT_TRUE(Enabled(w, "Cut1"));
     EXPECT_FALSE(Enabled(w, "All1"));
-    EXPECT_EQ(Primary(), Lines{"全て選択"});
+    EXPECT_TRUE(SaysPrimary({"全て選択"}));
     // The menu acts on the row's field as the keys do.
     w.Action("Cut1")->trigger();
     EXPECT_EQ(Text(w, "koumoku1"), "");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("会議"));
-    EXPECT_EQ(Primary(), Lines{"切り取り"});
+    EXPECT_TRUE(SaysPrimary({"切り取り"}));
     w.Action("Paste1")->trigger();
     EXPECT_EQ(Text(w, "koumoku1"), "会議");
-    EXPECT_EQ(Primary(), Lines{"貼り付け"});
+    EXPECT_TRUE(SaysPrimary({"貼り付け"}));
 
     QGuiApplication::clipboard()->clear();
     TabTo(w, "time1");
     EXPECT_FALSE(Enabled(w, "Paste1"));
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_Escape);
   });
 }
@@ -363,19 +353,19 @@ TEST_F(EntryFormTest, TypingThenF5AndYesStoresTheEntryOnTheGivenDay) {
     Said();
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    EXPECT_EQ(Second(), (Lines{"仕事", "私用"}));  // each choice said at once, nothing again on release
+    EXPECT_TRUE(SaysSecond({"SECOND\t仕事", "SECOND\t私用"}));  // each choice said at once, nothing again on release
     TabTo(w, "memo");
     Commit("資料");
     Key(Qt::Key_Return);
     Commit("持参");
-    dialogs.ExpectYesNo(true, "編集中のデータを登録しますか");
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録しますか");
     Key(Qt::Key_F5);
     EXPECT_FALSE(w.isVisible());
   });
   EXPECT_TRUE(stored);
-  EXPECT_EQ(app.ReturnText(), "変更");
+  EXPECT_EQ(app_.ReturnText(), "変更");
   ASSERT_EQ(EntryCount(), 1);
-  const ItiranType& data = app.session.inputData;
+  const ItiranType& data = app_.session.inputData;
   EXPECT_GT(data.idNo, 0);
   std::optional<ItiranType> e = Stored(data.idNo);
   ASSERT_TRUE(e);
@@ -386,18 +376,18 @@ TEST_F(EntryFormTest, TypingThenF5AndYesStoresTheEntryOnTheGivenDay) {
   EXPECT_EQ(e->koumoku[1], "");
   EXPECT_EQ(e->select, (std::array<std::int32_t, 3>{2, 0, 0}));
   EXPECT_EQ(e->Memo, "資料\r\n持参");
-  EXPECT_EQ(VariantInt(store.M1db().Select("SELECT DelChk FROM YoteiTable").At(0, 0), -1), 0);
+  EXPECT_EQ(VariantInt(store_.M1db().Select("SELECT DelChk FROM YoteiTable").At(0, 0), -1), 0);
 }
 
 TEST_F(EntryFormTest, AnsweringNoToTheSaveQuestionKeepsTheWindowOpen) {
   Run("追加", [&](TMainInputF& w) {
     TabTo(w, "koumoku1");
     Commit("会議");
-    dialogs.ExpectYesNo(false, "編集中のデータを登録しますか");
+    dialogs_.ExpectYesNo(false, "編集中のデータを登録しますか");
     Key(Qt::Key_F5);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(EntryCount(), 0);
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     w.Action("Exit1")->trigger();
   });
   EXPECT_EQ(EntryCount(), 0);
@@ -405,16 +395,16 @@ TEST_F(EntryFormTest, AnsweringNoToTheSaveQuestionKeepsTheWindowOpen) {
 
 TEST_F(EntryFormTest, AddingWithoutAMemoRowStoresNoMemo) {
   UseDefinitions({"timeline,日付,,1,0,1,1,1", "koumoku1,件名,,1,1,1,1,1", "memo,メモ,,0,1,0,1,0"});
-  app.session.inputData.Memo = "見えない";
+  app_.session.inputData.Memo = "見えない";
   Run("追加", [&](TMainInputF& w) {
     EXPECT_FALSE(w.HasMemo());
     TabTo(w, "koumoku1");
     Commit("会議");
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_F5);
   });
-  EXPECT_TRUE(MemoIsNull(app.session.inputData.idNo));
-  EXPECT_EQ(store.ReadMemo(app.session.inputData.idNo), "");
+  EXPECT_TRUE(MemoIsNull(app_.session.inputData.idNo));
+  EXPECT_EQ(store_.ReadMemo(app_.session.inputData.idNo), "");
 }
 
 TEST_F(EntryFormTest, CorrectingKeepsTheFieldsThatHaveNoRow) {
@@ -437,7 +427,7 @@ TEST_F(EntryFormTest, CorrectingKeepsTheFieldsThatHaveNoRow) {
         w.Memo()->moveCursor(QTextCursor::End);
         Commit("追記");
       }
-      dialogs.ExpectYesNo(true);
+      dialogs_.ExpectYesNo(true);
       Key(Qt::Key_F5);
     });
     std::optional<ItiranType> e = Stored(id);
@@ -447,7 +437,7 @@ TEST_F(EntryFormTest, CorrectingKeepsTheFieldsThatHaveNoRow) {
     EXPECT_EQ(e->time1, "1015");
     EXPECT_EQ(e->timeline, 20240501);
     EXPECT_EQ(e->Memo, c.memoAfter);
-    EXPECT_EQ(app.session.inputData.idNo, id);
+    EXPECT_EQ(app_.session.inputData.idNo, id);
   }
   EXPECT_EQ(EntryCount(), 2);
 }
@@ -460,7 +450,7 @@ TEST_F(EntryFormTest, ViewingIsReadOnlyWithOneItemPerChoiceRowAndF3UnlocksKeepin
   const std::int32_t id = StoreEntry(20240502, "930", "会議", "", 2, "資料あり");
   const bool stored = RunStored(id, "閲覧", [&](TMainInputF& w) {
     EXPECT_EQ(Focus(), w.Memo());
-    EXPECT_EQ(Primary(), Lines{"閲覧 メモ 資料あり"});
+    EXPECT_TRUE(SaysPrimary({"閲覧 メモ 資料あり"}));
     EXPECT_EQ(w.windowTitle(), Q("閲覧 メモ"));
     EXPECT_EQ(w.Action("EditOpen1")->text(), Q("エディタで閲覧    Ctrl+Enter"));
     EXPECT_TRUE(Enabled(w, "teiseig"));
@@ -475,7 +465,7 @@ TEST_F(EntryFormTest, ViewingIsReadOnlyWithOneItemPerChoiceRowAndF3UnlocksKeepin
     EXPECT_EQ(w.ComboOf("select2")->currentText(), Q("登録なし"));
     // Viewing says the text alone, and typing changes nothing.
     TabTo(w, "koumoku1");
-    EXPECT_EQ(Primary().back(), "閲覧 件名 会議");
+    EXPECT_TRUE(SaysLast("閲覧 件名 会議"));
     Commit("上書き");
     Type("上書き");
     Key(Qt::Key_F4, Qt::ControlModifier);  // no word list while viewing
@@ -484,8 +474,8 @@ TEST_F(EntryFormTest, ViewingIsReadOnlyWithOneItemPerChoiceRowAndF3UnlocksKeepin
 
     Key(Qt::Key_F3);
     EXPECT_EQ(w.Mode(), "訂正");
-    EXPECT_EQ(app.OpenMode(), "訂正");
-    EXPECT_EQ(Primary(), Lines{"訂正 件名の　文字入力 会議"});
+    EXPECT_EQ(app_.OpenMode(), "訂正");
+    EXPECT_TRUE(SaysPrimary({"訂正 件名の　文字入力 会議"}));
     EXPECT_EQ(w.windowTitle(), Q("訂正 件名"));
     EXPECT_FALSE(Enabled(w, "teiseig"));
     EXPECT_EQ(w.Action("EditOpen1")->text(), Q("エディタで訂正    Ctrl+F3"));
@@ -502,10 +492,10 @@ TEST_F(EntryFormTest, ViewingIsReadOnlyWithOneItemPerChoiceRowAndF3UnlocksKeepin
     EXPECT_EQ(w.ComboOf("select1")->currentText(), Q("私用"));
     EXPECT_FALSE(w.Changed());
     Key(Qt::Key_F3);  // once only
-    EXPECT_EQ(Primary(), Lines{});
+    EXPECT_TRUE(SaysPrimary({}));
     Commit("と昼食");
     EXPECT_TRUE(Enabled(w, "tourokug"));
-    dialogs.ExpectYesNo(true, "編集中のデータを登録しますか");
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録しますか");
     Key(Qt::Key_F5);
   });
   EXPECT_TRUE(stored);
@@ -545,13 +535,13 @@ TEST_F(EntryFormTest, AccessKeysCycleThroughTheOfferedItemsAndAnUnknownKeyOnlyAn
     Said();
     Key(Qt::Key_Z);
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(Second(), Lines{"登録なし"});
+    EXPECT_TRUE(SaysSecond({"SECOND\t登録なし"}));
     EXPECT_FALSE(w.Changed());
     EXPECT_FALSE(Enabled(w, "tourokug"));
     // The keypad's 1 is the character of code 97, no access key here.
     QTest::keyClick(Focus(), Qt::Key_1, Qt::KeypadModifier);
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(Second(), Lines{"登録なし"});
+    EXPECT_TRUE(SaysSecond({"SECOND\t登録なし"}));
     struct Step {
       Qt::Key key;
       const char* chosen;
@@ -561,13 +551,13 @@ TEST_F(EntryFormTest, AccessKeysCycleThroughTheOfferedItemsAndAnUnknownKeyOnlyAn
       SCOPED_TRACE(step.chosen);
       Key(step.key);
       EXPECT_EQ(combo->currentText(), Q(step.chosen));
-      EXPECT_EQ(Second(), Lines{step.chosen});
+      EXPECT_TRUE(SaysSecond({std::string("SECOND\t") + step.chosen}));
     }
     EXPECT_TRUE(Enabled(w, "tourokug"));
-    dialogs.ExpectYesNo(true, "編集中のデータを登録しますか");
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録しますか");
     Key(Qt::Key_F5);
   });
-  EXPECT_EQ(Stored(app.session.inputData.idNo)->select[0], 2);
+  EXPECT_EQ(Stored(app_.session.inputData.idNo)->select[0], 2);
 }
 
 // ---- times and dates ----
@@ -584,33 +574,33 @@ TEST_F(EntryFormTest, TimesAreCheckedOnEnterAndOnSaving) {
                {"12345", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    app.session.inputData = {};
-    app.session.inputData.timeline = 20240506;
+    app_.session.inputData = {};
+    app_.session.inputData.timeline = 20240506;
     Run("追加", [&](TMainInputF& w) {
       TabTo(w, "time1");
       Type(c.typed);
       Said();
-      if (!c.accepted) dialogs.ExpectMessage(kTimeMessage);
+      if (!c.accepted) dialogs_.ExpectMessage(kTimeMessage);
       Key(Qt::Key_Return);
-      EXPECT_EQ(Primary(), c.accepted ? Lines{c.said} : Lines{});
+      EXPECT_TRUE(SaysPrimary(c.accepted ? Lines{c.said} : Lines{}));
       EXPECT_EQ(Focus(), w.EditOf("time1"));
       // Saving checks again, from another row: the focus comes back to the time.
       TabTo(w, "koumoku1");
       Said();
       if (c.accepted) {
-        dialogs.ExpectYesNo(false, "編集中のデータを登録しますか");
+        dialogs_.ExpectYesNo(false, "編集中のデータを登録しますか");
       } else {
-        dialogs.ExpectMessage(kTimeMessage);
+        dialogs_.ExpectMessage(kTimeMessage);
       }
       Key(Qt::Key_F5);
       if (c.accepted) {
-        EXPECT_EQ(app.session.inputData.time1, c.typed);  // as typed; stored as a number
+        EXPECT_EQ(app_.session.inputData.time1, c.typed);  // as typed; stored as a number
       } else {
         EXPECT_EQ(Focus(), w.EditOf("time1"));
-        EXPECT_EQ(Primary(), Lines{std::string("追加 開始時刻 の　文字入力 ") + c.typed});
+        EXPECT_TRUE(SaysPrimary({std::string("追加 開始時刻 の　文字入力 ") + c.typed}));
       }
       EXPECT_TRUE(w.isVisible());
-      dialogs.ExpectYesNo(true);
+      dialogs_.ExpectYesNo(true);
       Key(Qt::Key_Escape);
     });
   }
@@ -627,35 +617,35 @@ TEST_F(EntryFormTest, ATimeRowTakesDigitsOnlyAndAPastedTextThatIsNoTimeIsRefused
     QGuiApplication::clipboard()->setText(Q("9:30"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Text(w, "time2"), "9:30");
-    dialogs.ExpectMessage(kTimeMessage).ExpectMessage(kTimeMessage);
+    dialogs_.ExpectMessage(kTimeMessage).ExpectMessage(kTimeMessage);
     Key(Qt::Key_Return);
     Key(Qt::Key_F5);
     EXPECT_TRUE(w.isVisible());
     w.EditOf("time2")->clear();
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_F5);
   });
   EXPECT_TRUE(stored);
-  EXPECT_EQ(Stored(app.session.inputData.idNo)->time2, "");
+  EXPECT_EQ(Stored(app_.session.inputData.idNo)->time2, "");
 }
 
 TEST_F(EntryFormTest, EnterOnTheDateRowReadsItAgainAndEnterOnATextRowSaysItsText) {
   Run("追加", [&](TMainInputF& w) {
     Said();
     Key(Qt::Key_Return);
-    EXPECT_EQ(Primary(), Lines{"2024年 5月 6日"});
+    EXPECT_TRUE(SaysPrimary({"2024年 5月 6日"}));
     TabTo(w, "koumoku2");
     Commit("本社");
     Said();
     Key(Qt::Key_Return);
-    EXPECT_EQ(Primary(), Lines{"本社"});
+    EXPECT_TRUE(SaysPrimary({"本社"}));
     EXPECT_TRUE(w.isVisible());
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_Escape);
   });
-  app.session.inputData = {};  // an opener that gave no day
+  app_.session.inputData = {};  // an opener that gave no day
   Run("訂正", [&](TMainInputF&) {
-    dialogs.ExpectMessage("日付入力エラー");
+    dialogs_.ExpectMessage("日付入力エラー");
     Key(Qt::Key_Return);
     Key(Qt::Key_Escape);
   });
@@ -672,7 +662,7 @@ TEST_F(EntryFormTest, EscapeFirstDropsASelectionThenCloses) {
     Key(Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.EditOf("koumoku1")->hasSelectedText());
-    EXPECT_EQ(Primary(), Lines{"範囲　クリア "});
+    EXPECT_TRUE(SaysPrimary({"範囲　クリア "}));
     TabTo(w, "memo");
     Commit("メモ");
     w.Memo()->selectAll();
@@ -680,19 +670,19 @@ TEST_F(EntryFormTest, EscapeFirstDropsASelectionThenCloses) {
     Key(Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.Memo()->textCursor().hasSelection());
-    EXPECT_EQ(Primary(), Lines{"範囲　クリア "});
-    dialogs.ExpectYesNo(true, "編集中のデータを登録せずにデータ表に戻りますか");
+    EXPECT_TRUE(SaysPrimary({"範囲　クリア "}));
+    dialogs_.ExpectYesNo(true, "編集中のデータを登録せずにデータ表に戻りますか");
     Key(Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
   });
   EXPECT_FALSE(stored);
-  EXPECT_EQ(dialogs.ShownPrompts().back().title, "破棄確認");
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "破棄確認");
   // Without a change the window closes at once.
   Run("追加", [&](TMainInputF& w) {
     Key(Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
   });
-  EXPECT_EQ(dialogs.ShownPrompts().size(), 1u);
+  EXPECT_EQ(dialogs_.ShownPrompts().size(), 1u);
 }
 
 TEST_F(EntryFormTest, EscapeInTheMenusLeavesTheMenusOnly) {
@@ -731,11 +721,11 @@ TEST_F(EntryFormTest, NoToTheDiscardQuestionKeepsEveryTypedText) {
     Key(Qt::Key_S);
     TabTo(w, "memo");
     Commit("持ち物");
-    dialogs.ExpectYesNo(false, "編集中のデータを登録せずにデータ表に戻りますか");
+    dialogs_.ExpectYesNo(false, "編集中のデータを登録せずにデータ表に戻りますか");
     Key(Qt::Key_Escape);
-    dialogs.ExpectYesNo(false);
+    dialogs_.ExpectYesNo(false);
     w.Action("Exit1")->trigger();
-    dialogs.ExpectYesNo(false);
+    dialogs_.ExpectYesNo(false);
     w.close();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(Text(w, "time1"), "1000");
@@ -743,46 +733,46 @@ TEST_F(EntryFormTest, NoToTheDiscardQuestionKeepsEveryTypedText) {
     EXPECT_EQ(Text(w, "koumoku3"), "議題");
     EXPECT_EQ(w.ComboOf("select1")->currentText(), Q("仕事"));
     EXPECT_EQ(S(w.Memo()->toPlainText()), "持ち物");
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_Escape);
   });
   EXPECT_FALSE(stored);
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
   EXPECT_EQ(EntryCount(), 0);
 }
 
 // ---- the url row, the word list and the external editor ----
 
 TEST_F(EntryFormTest, TheUrlRowOpensItsTextAndTakesAChosenFile) {
-  app.session.inputData.URL = "https://example.jp/";
+  app_.session.inputData.URL = "https://example.jp/";
   Run("追加", [&](TMainInputF& w) {
     TabTo(w, "url");
     Key(Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_EQ(shell.opened, Lines{"https://example.jp/"});
+    EXPECT_EQ(shell_.opened, Lines{"https://example.jp/"});
     w.Action("Item1")->trigger();
-    EXPECT_EQ(shell.opened.size(), 2u);
+    EXPECT_EQ(shell_.opened.size(), 2u);
     EXPECT_FALSE(w.Changed());
-    dialogs.ExpectFile("").ExpectFile("/srv/資料/予定.pdf").ExpectYesNo(false, "取り込みますか");
+    dialogs_.ExpectFile("").ExpectFile("/srv/資料/予定.pdf").ExpectYesNo(false, "取り込みますか");
     Key(Qt::Key_F4, Qt::ShiftModifier);  // cancelled
     Key(Qt::Key_F4, Qt::ShiftModifier);  // chosen, then No
     EXPECT_EQ(Text(w, "url"), "https://example.jp/");
-    dialogs.ExpectFile("/srv/資料/予定.pdf").ExpectYesNo(true, "取り込みますか");
+    dialogs_.ExpectFile("/srv/資料/予定.pdf").ExpectYesNo(true, "取り込みますか");
     w.Action("sansyog")->trigger();
     EXPECT_EQ(Text(w, "url"), "/srv/資料/予定.pdf");
     EXPECT_TRUE(w.Changed());
     // A path the store could not hold whole is not taken.
-    dialogs.ExpectFile("/srv/" + std::string(260, 'a'))
+    dialogs_.ExpectFile("/srv/" + std::string(260, 'a'))
         .ExpectMessage("ファイルのパスが長すぎるため取り込めません")
         .ExpectFile("/srv/café.txt");
     Key(Qt::Key_F4, Qt::ShiftModifier);
     Key(Qt::Key_F4, Qt::ShiftModifier);
-    EXPECT_EQ(Primary().back(), kRefusedCharText);
+    EXPECT_TRUE(SaysLast(kRefusedCharText));
     EXPECT_EQ(Text(w, "url"), "/srv/資料/予定.pdf");
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_Escape);
   });
   const std::int32_t id = StoreEntry(20240503, "", "件", "", 0, "");
-  store.M1db().Execute("UPDATE YoteiTable SET URL='/srv/a.txt' WHERE idNo=?", {Value(id)});
+  store_.M1db().Execute("UPDATE YoteiTable SET URL='/srv/a.txt' WHERE idNo=?", {Value(id)});
   RunStored(id, "閲覧", [&](TMainInputF& w) {
     TabTo(w, "url");
     EXPECT_TRUE(Enabled(w, "Item1"));
@@ -791,16 +781,16 @@ TEST_F(EntryFormTest, TheUrlRowOpensItsTextAndTakesAChosenFile) {
     Key(Qt::Key_F4, Qt::ControlModifier);
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(shell.opened.back(), "/srv/a.txt");
+  EXPECT_EQ(shell_.opened.back(), "/srv/a.txt");
 }
 
 TEST_F(EntryFormTest, WordsFromTheWordListGoIntoATextRowOrTheMemo) {
-  WriteTextLines(WordListFile(paths), {"定例会議", "", " 空白 入り "});
+  WriteTextLines(WordListFile(paths_), {"定例会議", "", " 空白 入り "});
   // Ctrl+F4, or the menu item, answered in the word list by Down pressed down times and then Enter
   // (or Esc); the user goes on once the entry window is active again.
   auto pick = [&](TMainInputF& w, int down, bool cancel = false, bool menu = false) {
-    modals.Push([down, cancel](QWidget& list) {
-      Settle();
+    modals_.Push([this, down, cancel](QWidget& list) {
+      WaitForAnnouncement();
       for (int i = 0; i < down; ++i) Key(Qt::Key_Down);
       Key(cancel ? Qt::Key_Escape : Qt::Key_Return);
       EXPECT_FALSE(list.isVisible());
@@ -826,38 +816,38 @@ TEST_F(EntryFormTest, WordsFromTheWordListGoIntoATextRowOrTheMemo) {
     Said();
     pick(w, 2);
     EXPECT_EQ(Text(w, "koumoku1"), "週次 空白 入り ");
-    EXPECT_EQ(Primary().back(), "件名  空白 入り ");
+    EXPECT_TRUE(SaysLast("件名  空白 入り "));
     // The window's own mode is back for what it says next.
-    EXPECT_EQ(app.OpenMode(), "追加");
+    EXPECT_EQ(app_.OpenMode(), "追加");
     TabTo(w, "memo");
-    EXPECT_EQ(Primary().back(), "追加 メモ の　文字入力 ");
+    EXPECT_TRUE(SaysLast("追加 メモ の　文字入力 "));
     Commit("議題:");
     pick(w, 0);
     EXPECT_EQ(S(w.Memo()->toPlainText()), "議題:定例会議");
-    EXPECT_EQ(Primary().back(), "メモ 定例会議");
+    EXPECT_TRUE(SaysLast("メモ 定例会議"));
     // A word that does not fit the field's 250 bytes goes in as far as it fits, and only that is said.
     TabTo(w, "koumoku2");
     Commit(std::string(248, 'a').c_str());
     pick(w, 0);
     EXPECT_EQ(Text(w, "koumoku2"), std::string(248, 'a') + "定");
-    EXPECT_EQ(Primary().back(), "場所 定");
+    EXPECT_TRUE(SaysLast("場所 定"));
     // Not on the other rows.
     TabTo(w, "time1");
     Key(Qt::Key_F4, Qt::ControlModifier);
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_F5);
   });
   EXPECT_TRUE(stored);
-  EXPECT_EQ(Stored(app.session.inputData.idNo)->koumoku[0], "週次 空白 入り ");
+  EXPECT_EQ(Stored(app_.session.inputData.idNo)->koumoku[0], "週次 空白 入り ");
 }
 
 TEST_F(EntryFormTest, OnAFreshInstallationTheWordListSaysItHasNoWords) {
   Run("追加", [&](TMainInputF& w) {
     TabTo(w, "koumoku1");
-    dialogs.ExpectMessage("単語ファイルがありません");
+    dialogs_.ExpectMessage("単語ファイルがありません");
     Key(Qt::Key_F4, Qt::ControlModifier);
-    TangoEditCon(app);
-    dialogs.ExpectMessage("単語ファイルにデータがありません");
+    TangoEditCon(app_);
+    dialogs_.ExpectMessage("単語ファイルにデータがありません");
     Key(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(Text(w, "koumoku1"), "");
     EXPECT_FALSE(w.Changed());
@@ -900,7 +890,7 @@ TEST_F(EntryFormTest, TheMemoGoesToTheExternalEditorForEditingAndForViewing) {
     w.Action("EditOpen1")->trigger();
     EXPECT_EQ(S(w.Memo()->toPlainText()), "書き直した\n");
     EXPECT_TRUE(w.Changed());
-    dialogs.ExpectYesNo(true);
+    dialogs_.ExpectYesNo(true);
     Key(Qt::Key_F5);
   });
   ASSERT_EQ(calls.size(), 3u);

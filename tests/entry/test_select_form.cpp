@@ -24,12 +24,12 @@ class SelectFormTest : public test::AppWindowTest {
  protected:
   // Opens the choice window in mode with ReturnText given and runs script while it is on the screen.
   void Open(const std::string& mode, const std::string& given, const std::function<void(TSELECTF&)>& script) {
-    app.OpenMode() = mode;
-    app.ReturnText() = given;
-    TSELECTF window(app);
+    app_.OpenMode() = mode;
+    app_.ReturnText() = given;
+    TSELECTF window(app_);
     RunModal(window, script);
   }
-  std::filesystem::path WordFile() const { return program / "tango.txt"; }
+  std::filesystem::path WordFile() const { return program_ / "tango.txt"; }
   static const char* const kFields;
 };
 
@@ -41,15 +41,15 @@ TEST_F(SelectFormTest, TheWordListOffersEveryLineAsWrittenAndReturnsTheChosenOne
     EXPECT_EQ(window.windowTitle(), QStringLiteral("単語リスト - テスマ2"));
     EXPECT_EQ(Items(*window.ListBox1()), (Lines{"会議", "", " 空白 入り ", "会議", "ｶﾀｶﾅ"}));
     EXPECT_EQ(window.ListBox1()->currentRow(), 0);
-    EXPECT_EQ(Primary(), Lines{"単語リスト - テスマ2の 選択"});
+    EXPECT_TRUE(SaysPrimary({"単語リスト - テスマ2の 選択"}));
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
     // Each move is read on the key's release through the second path.
-    EXPECT_EQ(Said(), (Lines{"PAUSE", "SECOND\t", "PAUSE", "SECOND\t 空白 入り "}));
+    EXPECT_TRUE(Says({"PAUSE", "SECOND\t", "PAUSE", "SECOND\t 空白 入り "}));
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(app.ReturnText(), " 空白 入り ");
-  EXPECT_TRUE(dialogs.ShownPrompts().empty());
+  EXPECT_EQ(app_.ReturnText(), " 空白 入り ");
+  EXPECT_TRUE(dialogs_.ShownPrompts().empty());
 }
 
 TEST_F(SelectFormTest, AWordFileOfOneBlankLineOffersOneEmptyItem) {
@@ -59,7 +59,7 @@ TEST_F(SelectFormTest, AWordFileOfOneBlankLineOffersOneEmptyItem) {
     Key(Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
 }
 
 TEST_F(SelectFormTest, AMissingOrEmptyWordFileIsSaidAndNothingCanBeChosen) {
@@ -71,49 +71,49 @@ TEST_F(SelectFormTest, AMissingOrEmptyWordFileIsSaidAndNothingCanBeChosen) {
     SCOPED_TRACE(c.message);
     std::filesystem::remove(WordFile());
     if (c.exists) test::WriteBytes(WordFile(), "");
-    dialogs.ExpectMessage(c.message);
+    dialogs_.ExpectMessage(c.message);
     Open("単語リスト", "", [&](TSELECTF& window) {
       EXPECT_EQ(window.ListBox1()->count(), 0);
       Key(Qt::Key_Return);
       EXPECT_TRUE(window.isVisible()) << "Enter on an empty list does nothing";
       Key(Qt::Key_Escape);
     });
-    EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
-    EXPECT_EQ(app.ReturnText(), "");
+    EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
+    EXPECT_EQ(app_.ReturnText(), "");
   }
 }
 
 TEST_F(SelectFormTest, AWordFileWithBytesThatAreNoShiftJisIsReported) {
   test::WriteBytes(WordFile(), "\x82\xa0\r\n\x82\r\n");  // "あ", then half a character
-  dialogs.ExpectMessage();
+  dialogs_.ExpectMessage();
   Open("単語リスト", "", [&](TSELECTF& window) {
     EXPECT_EQ(window.ListBox1()->count(), 0);
     Key(Qt::Key_Escape);
   });
-  EXPECT_NE(dialogs.ShownPrompts().back().text.find("tango.txt"), std::string::npos);
+  EXPECT_NE(dialogs_.ShownPrompts().back().text.find("tango.txt"), std::string::npos);
 }
 
 TEST_F(SelectFormTest, DefinitionSortMarksTheItemsAgainstTheCurrentPositionAndAsksBeforeMoving) {
-  app.session.inputData.idNo = 3;
-  dialogs.ExpectYesNo(false, "件名 現在の位置を日付 の上に移動しますか")
+  app_.session.inputData.idNo = 3;
+  dialogs_.ExpectYesNo(false, "件名 現在の位置を日付 の上に移動しますか")
       .ExpectYesNo(true, "件名 現在の位置を メモ の下に移動しますか");
   Open("定義ソート", kFields, [&](TSELECTF& window) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("移動先"));
     EXPECT_EQ(Items(*window.ListBox1()),
               (Lines{"日付 の上", "開始時間 の上", "件名 現在の位置", "場所 の下", "メモ の下"}));
     EXPECT_EQ(window.ListBox1()->currentRow(), 2);
-    EXPECT_EQ(Primary(), Lines{"並び替えの選択 件名 現在の位置"});
+    EXPECT_TRUE(SaysPrimary({"並び替えの選択 件名 現在の位置"}));
     Key(Qt::Key_Up);
     Key(Qt::Key_Up);
     Key(Qt::Key_Return);
     EXPECT_TRUE(window.isVisible()) << "No keeps the window open";
-    EXPECT_EQ(app.session.inputData.idNo, 3);
+    EXPECT_EQ(app_.session.inputData.idNo, 3);
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Down);
     Key(Qt::Key_Return);
   });
-  EXPECT_EQ(dialogs.ShownPrompts().front().title, "確認");
-  EXPECT_EQ(app.session.inputData.idNo, 5);
-  EXPECT_EQ(app.ReturnText(), "変更");
+  EXPECT_EQ(dialogs_.ShownPrompts().front().title, "確認");
+  EXPECT_EQ(app_.session.inputData.idNo, 5);
+  EXPECT_EQ(app_.ReturnText(), "変更");
 }
 
 TEST_F(SelectFormTest, DataCopyListsEveryDayOfTheRangeAndReturnsTheChosenDate) {
@@ -128,11 +128,11 @@ TEST_F(SelectFormTest, DataCopyListsEveryDayOfTheRangeAndReturnsTheChosenDate) {
       EXPECT_EQ(Items(*window.ListBox1()),
                 (Lines{"2008年 2月26日", "2008年 2月27日", "2008年 2月28日", "2008年 2月29日", "2008年 3月 1日",
                        "2008年 3月 2日", "2008年 3月 3日"}));
-      EXPECT_EQ(Primary(), Lines{"データの貼り付け先の選択 2008年 2月26日"});
+      EXPECT_TRUE(SaysPrimary({"データの貼り付け先の選択 2008年 2月26日"}));
       for (int i = 0; i < c.downs; ++i) Key(Qt::Key_Down);
       Key(Qt::Key_Return);
     });
-    EXPECT_EQ(app.ReturnText(), c.returned);
+    EXPECT_EQ(app_.ReturnText(), c.returned);
   }
 }
 
@@ -144,29 +144,27 @@ TEST_F(SelectFormTest, EscapeLeavesNoResultInEveryMode) {
   } cases[] = {{"単語リスト", ""}, {"定義ソート", kFields}, {"データコピー", "20080302,20080308"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    app.session.inputData.idNo = 2;
+    app_.session.inputData.idNo = 2;
     Open(c.mode, c.given, [&](TSELECTF& window) {
       Key(Qt::Key_Down);
       Key(Qt::Key_Escape);
       EXPECT_FALSE(window.isVisible());
     });
-    EXPECT_EQ(app.ReturnText(), "");
-    EXPECT_EQ(app.session.inputData.idNo, 2);
+    EXPECT_EQ(app_.ReturnText(), "");
+    EXPECT_EQ(app_.session.inputData.idNo, 2);
   }
 }
 
 TEST_F(SelectFormTest, TheWindowKeepsItsGeometryUnderSelect) {
-  const std::filesystem::path formIni = paths.FormIni();
+  const std::filesystem::path formIni = paths_.FormIni();
   SaveFormGeometry(formIni, TSELECTF::kGeometryKey, WindowRect{40, 30, 500, 350}, false);
   Open("データコピー", "20080302,20080308", [&](TSELECTF& window) {
     EXPECT_EQ(window.geometry(), QRect(30, 40, 500, 350));
     window.resize(520, 360);
-    QTest::qWait(20);
-    EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Width", ""), "520");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadSetting(formIni, TSELECTF::kGeometryKey, "Width", "") == "520"; }));
     EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Heigth", ""), "360");
     window.showMaximized();
-    QTest::qWait(50);
-    EXPECT_EQ(ReadSetting(formIni, TSELECTF::kGeometryKey, "Max", ""), "1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadSetting(formIni, TSELECTF::kGeometryKey, "Max", "") == "1"; }));
     Key(Qt::Key_Escape);
   });
   Open("データコピー", "20080302,20080308", [&](TSELECTF& window) {

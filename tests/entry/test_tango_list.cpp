@@ -15,19 +15,19 @@ namespace {
 
 class TangoListTest : public test::AppWindowTest {
  protected:
-  std::filesystem::path WordFile() const { return WordListFile(paths); }
+  std::filesystem::path WordFile() const { return WordListFile(paths_); }
 
   // TangoistOpen with the choice window driven by script, which must close it; what it offered is
   // kept in offered.
   std::string Pick(const std::function<void()>& script) {
-    modals.Push([this, script](QWidget& window) {
-      Settle();
+    modals_.Push([this, script](QWidget& window) {
+      WaitForAnnouncement();
       auto* list = window.findChild<QListWidget*>();
       offered.clear();
       for (int row = 0; list && row < list->count(); ++row) offered.push_back(list->item(row)->text().toStdString());
       script();
     });
-    return TangoistOpen(app, nullptr);
+    return TangoistOpen(app_, nullptr);
   }
 
   Lines offered;
@@ -35,32 +35,32 @@ class TangoListTest : public test::AppWindowTest {
 
 TEST_F(TangoListTest, WordEditingMakesAnEmptyFileWhenThereIsNoneAndOpensIt) {
   ASSERT_FALSE(std::filesystem::exists(WordFile()));
-  TangoEditCon(app);
+  TangoEditCon(app_);
   EXPECT_TRUE(std::filesystem::is_regular_file(WordFile()));
   EXPECT_EQ(test::ReadBytes(WordFile()), "");
-  EXPECT_EQ(shell.opened, Lines{WordFile().string()});
+  EXPECT_EQ(shell_.opened, Lines{WordFile().string()});
   // A file of the user's is opened as it is.
   WriteTextLines(WordFile(), {"会議"});
-  TangoEditCon(app);
+  TangoEditCon(app_);
   EXPECT_EQ(ReadTextLines(WordFile()), Lines{"会議"});
-  EXPECT_EQ(shell.opened.size(), 2u);
+  EXPECT_EQ(shell_.opened.size(), 2u);
 }
 
 TEST_F(TangoListTest, AMissingFileAndAFileWithoutLinesAreSaidAndNothingIsOffered) {
-  dialogs.ExpectMessage("単語ファイルがありません");
-  EXPECT_EQ(TangoistOpen(app, nullptr), "");
+  dialogs_.ExpectMessage("単語ファイルがありません");
+  EXPECT_EQ(TangoistOpen(app_, nullptr), "");
   test::WriteBytes(WordFile(), "");
-  dialogs.ExpectMessage("単語ファイルにデータがありません");
-  EXPECT_EQ(TangoistOpen(app, nullptr), "");
-  EXPECT_EQ(modals.Pending(), 0u);
-  ASSERT_EQ(dialogs.ShownPrompts().size(), 2u);
-  EXPECT_EQ(dialogs.ShownPrompts()[1].title, "確認");
+  dialogs_.ExpectMessage("単語ファイルにデータがありません");
+  EXPECT_EQ(TangoistOpen(app_, nullptr), "");
+  EXPECT_EQ(modals_.Pending(), 0u);
+  ASSERT_EQ(dialogs_.ShownPrompts().size(), 2u);
+  EXPECT_EQ(dialogs_.ShownPrompts()[1].title, "確認");
 }
 
 TEST_F(TangoListTest, EveryLineIsOfferedInTheFilesOrderAndTheChosenOneReturned) {
   test::WriteBytes(WordFile(), "\x89\xEF\x8B\x63\r\n\r\n \x8B\xF3\x94\x92 \x93\xFC\x82\xE8 \n\x89\xEF\x8B\x63\r");
-  app.OpenMode() = "追加";
-  app.ReturnText() = "";
+  app_.OpenMode() = "追加";
+  app_.ReturnText() = "";
   struct Case {
     int down;
     bool cancel;
@@ -75,15 +75,15 @@ TEST_F(TangoListTest, EveryLineIsOfferedInTheFilesOrderAndTheChosenOneReturned) 
     EXPECT_EQ(word, c.word);
     EXPECT_EQ(offered, (Lines{"会議", "", " 空白 入り ", "会議"}));
     // The window that asked keeps its own mode and result.
-    EXPECT_EQ(app.OpenMode(), "追加");
-    EXPECT_EQ(app.ReturnText(), "");
+    EXPECT_EQ(app_.OpenMode(), "追加");
+    EXPECT_EQ(app_.ReturnText(), "");
   }
 }
 
 TEST_F(TangoListTest, AWordFileThatIsNoShiftJisTextIsReportedNotOffered) {
   test::WriteBytes(WordFile(), "\x82\r\n");
-  EXPECT_THROW(TangoistOpen(app, nullptr), std::exception);
-  EXPECT_EQ(modals.Pending(), 0u);
+  EXPECT_THROW(TangoistOpen(app_, nullptr), std::exception);
+  EXPECT_EQ(modals_.Pending(), 0u);
 }
 
 }  // namespace

@@ -12,13 +12,7 @@ namespace {
 TEST_F(MainFormTest, FirstRunAsksForADataSetAndShowsToday) {
   dialogs_.ExpectYesNo(true, "データファイルがありませんので新規に作成しますか");
   dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
-  modals_.Push([&](QWidget& window) {
-    auto* edit = window.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    TypeText(edit, "家計");
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
+  AnswerPrompt("家計");
   TForm1& form = Start();
   ASSERT_TRUE(form.Ready());
   EXPECT_EQ(dialogs_.ShownPrompts()[0].title, "データ作成の確認");
@@ -27,7 +21,7 @@ TEST_F(MainFormTest, FirstRunAsksForADataSetAndShowsToday) {
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "家計");
   EXPECT_EQ(form.Range(), (ViewRange{20050319, 20050319}));
   EXPECT_EQ(form.windowTitle().toStdString(), "2005年 3月19日 土曜 0件    - [家計] テスマ2");
-  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 0件   登録なし　");
+  EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 0件   登録なし　"));
   EXPECT_FALSE(form.Action("file7")->isEnabled());
 }
 
@@ -65,7 +59,7 @@ TEST_F(MainFormTest, F1OpensHelpAndTheRowIsReadAgainAfterIt) {
   speech_.recorder->Clear();
   Key(Qt::Key_F1);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 一 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 一 分類1 登録なし"));
   EXPECT_TRUE(app_.session.mainKeysActive);
 }
 
@@ -92,12 +86,7 @@ TEST_F(MainFormTest, AStartupPasswordIsAskedAndEscapeEndsTheProgram) {
 
 TEST_F(MainFormTest, TheRightPasswordOpensTheDataSet) {
   MakeDataSet("仕事", {{20050319, 930, "会議"}}, "Secret");
-  modals_.Push([&](QWidget& window) {
-    auto* edit = window.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    TypeText(edit, " Secret ");
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
+  AnswerPrompt(" Secret ");
   TForm1& form = Start();
   EXPECT_TRUE(form.Ready());
   EXPECT_EQ(form.ViewCount(), 1);
@@ -118,7 +107,7 @@ TEST_F(MainFormTest, TheViewShowsItsPeriodWithoutDeletedEntries) {
   EXPECT_EQ(form.HeaderText(0), "No");
   EXPECT_EQ(form.HeaderText(1), "開始時刻");
   EXPECT_EQ(form.CellStr(1, 1), "開始時刻 9時30分");
-  EXPECT_EQ(Spoken(), "2005年 3月19日 土曜 2件    1 開始時刻 9時30分 件名 朝 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 2件    1 開始時刻 9時30分 件名 朝 分類1 登録なし"));
 }
 
 struct ViewCase {
@@ -178,18 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {20050401, 20060331},
                  "2005年 4月 1日 金曜 ～ 2006年 3月31日 金曜 2件 "},
         ViewCase{"February of a leap year", "3", "1", "1", 2008, 2, 10, {20080201, 20080229}, "2008年 2月度 2件 "}),
-    [](const ::testing::TestParamInfo<ViewCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ViewCase>& period) { return "Case" + std::to_string(period.index); });
 
 TEST_F(MainFormTest, UpAndDownReadRowsAndTheEdgesSayWhereTheyAre) {
   MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
   Start();
   speech_.recorder->Clear();
   Key(Qt::Key_Up);
-  EXPECT_EQ(Spoken(), "ｳｴﾊｼ   1 開始時刻 9時 0分 件名 一 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("ｳｴﾊｼ   1 開始時刻 9時 0分 件名 一 分類1 登録なし"));
   Key(Qt::Key_Down);
-  EXPECT_EQ(Spoken(), "  2 開始時刻 10時 0分 件名 二 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("  2 開始時刻 10時 0分 件名 二 分類1 登録なし"));
   Key(Qt::Key_Down);
-  EXPECT_EQ(Spoken(), "ｼﾀﾊｼ   2 開始時刻 10時 0分 件名 二 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("ｼﾀﾊｼ   2 開始時刻 10時 0分 件名 二 分類1 登録なし"));
   EXPECT_EQ(form_->CurrentRow(), 2);
 }
 
@@ -200,7 +189,7 @@ TEST_F(MainFormTest, HoldingDownSpeaksOnlyTheLastRowReached) {
   Start();
   speech_.recorder->Clear();
   for (int i = 0; i < 5; ++i) QTest::keyClick(form_->Grid(), Qt::Key_Down);
-  std::vector<std::string> texts = SpokenTexts();
+  std::vector<std::string> texts = PrimaryOf(Said());
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].substr(0, 4), "  6 ");
 }
@@ -209,15 +198,15 @@ TEST_F(MainFormTest, LeftAndRightReadOneCellWithTheEdgeWords) {
   MakeDataSet("仕事", {{20050319, 900, "一"}});
   Start();
   Key(Qt::Key_Left);
-  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 1");
+  EXPECT_TRUE(SaysLast("ﾋﾀﾞﾘﾊｼ 1"));
   Key(Qt::Key_Right);
-  EXPECT_EQ(Spoken(), "開始時刻 9時 0分");
+  EXPECT_TRUE(SaysLast("開始時刻 9時 0分"));
   Key(Qt::Key_End);
-  EXPECT_EQ(Spoken(), "ﾐｷﾞﾊｼ 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("ﾐｷﾞﾊｼ 分類1 登録なし"));
   Key(Qt::Key_Right);
-  EXPECT_EQ(Spoken(), "ﾐｷﾞﾊｼ 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("ﾐｷﾞﾊｼ 分類1 登録なし"));
   Key(Qt::Key_Home);
-  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 1");
+  EXPECT_TRUE(SaysLast("ﾋﾀﾞﾘﾊｼ 1"));
 }
 
 TEST_F(MainFormTest, AnEmptyPeriodReadsNoEntriesAndDisablesWhatNeedsOne) {
@@ -226,9 +215,9 @@ TEST_F(MainFormTest, AnEmptyPeriodReadsNoEntriesAndDisablesWhatNeedsOne) {
   EXPECT_EQ(form.Grid()->model()->rowCount(), 1);
   EXPECT_TRUE(form.MemoPane()->toPlainText().isEmpty());
   Key(Qt::Key_Right);
-  EXPECT_EQ(Spoken(), "登録なし　");
+  EXPECT_TRUE(SaysLast("登録なし　"));
   Key(Qt::Key_Down);
-  EXPECT_EQ(Spoken(), "ｼﾀﾊｼ  登録なし　");
+  EXPECT_TRUE(SaysLast("ｼﾀﾊｼ  登録なし　"));
 }
 
 TEST_F(MainFormTest, PageDownIntoANewYearSpeaksTheWholeTitle) {
@@ -236,9 +225,9 @@ TEST_F(MainFormTest, PageDownIntoANewYearSpeaksTheWholeTitle) {
   MakeDataSet("仕事", {{20060101, 900, "初詣"}});
   Start();
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(Spoken(), "12月31日 土曜 0件   登録なし　");
+  EXPECT_TRUE(SaysLast("12月31日 土曜 0件   登録なし　"));
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(Spoken(), "2006年 1月 1日 日曜 1件    1 開始時刻 9時 0分 件名 初詣 分類1 登録なし");
+  EXPECT_TRUE(SaysLast("2006年 1月 1日 日曜 1件    1 開始時刻 9時 0分 件名 初詣 分類1 登録なし"));
   Key(Qt::Key_PageUp, Qt::ShiftModifier);
   EXPECT_EQ(form_->Range().first, 20051231);
 }
@@ -259,7 +248,7 @@ TEST_F(MainFormTest, RegisteredDatesAreFoundAcrossPeriods) {
   TForm1& form = Start();
   EXPECT_EQ(form.Range(), (ViewRange{20050401, 20060331}));
   Key(Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_EQ(Spoken(), "これより先はありません");
+  EXPECT_TRUE(SaysLast("これより先はありません"));
   EXPECT_EQ(form.Range(), (ViewRange{20050401, 20060331}));
   Key(Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(form.Range(), (ViewRange{20040401, 20050331}));
@@ -270,23 +259,11 @@ TEST_F(MainFormTest, RegisteredDatesAreFoundAcrossPeriods) {
 TEST_F(MainFormTest, JumpsGoToATypedDateADayCountAndBackToToday) {
   MakeDataSet("仕事", {{20051231, 900, "大晦日"}});
   TForm1& form = Start();
-  modals_.Push([&](QWidget& window) {
-    EXPECT_EQ(app_.OpenMode(), "年月日指定ジャンプ");
-    auto* edit = window.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, QStringLiteral("1231"));
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
+  AnswerPrompt("1231", "年月日指定ジャンプ");
   Key(Qt::Key_J, Qt::ControlModifier);
   EXPECT_EQ(form.Range().first, 20051231);
-  EXPECT_EQ(Spoken(), "2005年12月31日 土曜 1件    1 開始時刻 9時 0分 件名 大晦日 分類1 登録なし");
-  modals_.Push([&](QWidget& window) {
-    EXPECT_EQ(app_.OpenMode(), "日にち指定ジャンプ");
-    auto* edit = window.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, QStringLiteral("-1"));
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
+  EXPECT_TRUE(SaysLast("2005年12月31日 土曜 1件    1 開始時刻 9時 0分 件名 大晦日 分類1 登録なし"));
+  AnswerPrompt("-1", "日にち指定ジャンプ");
   Menu("hizukehen1");
   EXPECT_EQ(form.Range().first, 20051230);
   // Escape at the prompt changes nothing.
@@ -303,13 +280,13 @@ TEST_F(MainFormTest, ViewChangesAreAnnouncedAndStored) {
   TForm1& form = Start();
   Key(Qt::Key_F1, Qt::ControlModifier);
   EXPECT_EQ(form.ViewKind(), kDayView);
-  EXPECT_EQ(Spoken().substr(0, std::string("ニッカン表示 ").size()), "ニッカン表示 ");
+  EXPECT_TRUE(SaysLastStarting("ニッカン表示 "));
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kViewKind), "1");
   EXPECT_TRUE(form.Action("hyoji1")->isChecked());
   // The view already shown: nothing happens and nothing is said.
   speech_.recorder->Clear();
   Menu("hyoji1");
-  EXPECT_TRUE(SpokenTexts().empty());
+  EXPECT_TRUE(SaysPrimary({}));
   // A view change anchors on the first day shown (1 January, coming from the year view).
   Menu("hyoji2");
   EXPECT_EQ(form.Range(), (ViewRange{20041226, 20050101}));
@@ -336,10 +313,10 @@ TEST_F(MainFormTest, TheGridGettingTheFocusBackFromABoxDoesNotTalkOverTheResult)
   speech_.recorder->Clear();
   QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
   QApplication::sendEvent(form.Grid(), &back);
-  EXPECT_TRUE(SpokenTexts().empty());
+  EXPECT_TRUE(SaysPrimary({}));
   QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
   QApplication::sendEvent(form.Grid(), &tab);
-  EXPECT_EQ(SpokenTexts().size(), 1u);
+  EXPECT_EQ(PrimaryOf(Said()).size(), 1u);
 }
 
 TEST_F(MainFormTest, ASwitchToADataSetWhoseSettingsDoNotReadLeavesTheCurrentOneOpen) {
@@ -373,7 +350,7 @@ TEST_F(MainFormTest, ZoomWrapsAndIsSpoken) {
   TForm1& form = Start();
   Key(Qt::Key_F6);
   EXPECT_EQ(form.ZoomLevel(), 1);
-  EXPECT_EQ(Spoken().substr(0, std::string("通常画面 ").size()), "通常画面 ");
+  EXPECT_TRUE(SaysLastStarting("通常画面 "));
   Key(Qt::Key_PageUp, Qt::AltModifier);
   EXPECT_EQ(form.ZoomLevel(), 8);
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kZoomLevel), "8");
@@ -406,7 +383,7 @@ TEST_F(MainFormTest, ShiftF1StepsThroughTheMainSortFieldsAndWraps) {
   ASSERT_GT(count, 2);
   Key(Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(form.SortKeys(), "idno");
-  EXPECT_EQ(Spoken().substr(0, std::string("番号順 ").size()), "番号順 ");
+  EXPECT_TRUE(SaysLastStarting("番号順 "));
   for (int i = 1; i < count; ++i) Key(Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(form.SortKeys(), form.SortableFields().back());
   Key(Qt::Key_F1, Qt::ShiftModifier);
@@ -453,13 +430,7 @@ TEST_F(MainFormTest, ASecondDataSetMadeFromTheMenuBecomesCurrentAndEnablesSwitch
   TForm1& form = Start();
   EXPECT_FALSE(form.Action("file7")->isEnabled());
   dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
-  modals_.Push([&](QWidget& window) {
-    auto* edit = window.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    TypeText(edit, "趣味");
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
+  AnswerPrompt("趣味");
   Key(Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(store_.CurrentDataName(), "趣味");
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kCurrentDataName), "趣味");
@@ -481,7 +452,7 @@ TEST_F(MainFormTest, F2AddsAnEntryOnTheShownDayAndTheViewRereads) {
     QLineEdit* subject = entry.EditOf("koumoku1");
     ASSERT_NE(subject, nullptr);
     subject->setFocus();
-    TypeText(subject, "歯医者");
+    Commit(subject, QStringLiteral("歯医者"));
     QLineEdit* time = entry.EditOf("time1");
     ASSERT_NE(time, nullptr);
     time->setFocus();

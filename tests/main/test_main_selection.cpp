@@ -36,13 +36,13 @@ TEST_F(MainSelectionTest, SpaceTogglesTheMarkAndKeepsTheAlarmMark) {
   Key(Qt::Key_Down);
   Key(Qt::Key_Space);
   EXPECT_EQ(form.NumberCellText(3), "3CA");
-  EXPECT_EQ(Spoken(), "ﾁｪｯｸ");
+  EXPECT_TRUE(SaysLast("ﾁｪｯｸ"));
   EXPECT_TRUE(Enabled("searthen2"));
   Key(Qt::Key_Left);
-  EXPECT_EQ(Spoken(), "ﾋﾀﾞﾘﾊｼ 3CA");
+  EXPECT_TRUE(SaysLast("ﾋﾀﾞﾘﾊｼ 3CA"));
   Key(Qt::Key_Space);
   EXPECT_EQ(form.NumberCellText(3), "3A");
-  EXPECT_EQ(Spoken(), "ﾁｪｯｸ ﾅｼ");
+  EXPECT_TRUE(SaysLast("ﾁｪｯｸ ﾅｼ"));
   EXPECT_FALSE(Enabled("searthen2"));
 }
 
@@ -51,7 +51,7 @@ TEST_F(MainSelectionTest, SpaceOnAnEmptyPeriodDoesNothing) {
   TForm1& form = Start();
   speech_.recorder->Clear();
   Key(Qt::Key_Space);
-  EXPECT_TRUE(SpokenTexts().empty());
+  EXPECT_TRUE(SaysPrimary({}));
   EXPECT_EQ(form.MarkedCount(), 0);
   EXPECT_FALSE(Enabled("searthen5"));
 }
@@ -60,12 +60,12 @@ TEST_F(MainSelectionTest, MarksDoNotOutliveARefreshButTheCopyDoes) {
   MakeDataSet("仕事", {{20050319, 900, "一"}, {20050319, 1000, "二"}});
   TForm1& form = Start();
   Key(Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Spoken(), "すべて選択");
+  EXPECT_TRUE(SaysLast("すべて選択"));
   EXPECT_EQ(form.MarkedCount(), 2);
   EXPECT_FALSE(Enabled("searthen5"));
   EXPECT_TRUE(Enabled("searthen6"));
   Key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(Spoken(), "2件のコピー");
+  EXPECT_TRUE(SaysLast("2件のコピー"));
   Key(Qt::Key_PageDown);
   EXPECT_EQ(form.MarkedCount(), 0);
   for (const char* name : {"searthen1", "searthen2", "searthen4"}) EXPECT_FALSE(Enabled(name)) << name;
@@ -81,7 +81,7 @@ TEST_F(MainSelectionTest, TwoCopiedEntriesPastedTwiceMakeFourNewOnes) {
   dialogs_.ExpectYesNo(true, "2件のデータを貼り付けますか");
   dialogs_.ExpectYesNo(true, "2件のデータを貼り付けますか");
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(Spoken().substr(0, std::string("2件の　貼り付け ").size()), "2件の　貼り付け ");
+  EXPECT_TRUE(SaysLastStarting("2件の　貼り付け "));
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form.ViewCount(), 4);
   EXPECT_EQ(Stored("timeline = 20050320"),
@@ -140,7 +140,7 @@ TEST_F(MainSelectionTest, DeletingAnEntryWithAnAlarmTakesTheAlarmAwayAndFillsThe
   EXPECT_EQ(ReadTextLines(paths_.DataFolder("仕事") / kAlarmFile),
             (std::vector<std::string>{"20050320,800,0,chime.wav,1,1,0,仕事"}));
   EXPECT_FALSE(app_.session.alarmList[0].active);
-  EXPECT_EQ(Spoken().substr(0, std::string("1件の　削除 ").size()), "1件の　削除 ");
+  EXPECT_TRUE(SaysLastStarting("1件の　削除 "));
 }
 
 TEST_F(MainSelectionTest, CutAnsweredNoChangesNothing) {
@@ -156,7 +156,7 @@ TEST_F(MainSelectionTest, CutAnsweredNoChangesNothing) {
 
   dialogs_.ExpectYesNo(true, "選択された 1件のデータを 切り取りますか");
   Key(Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(Spoken(), "1件の データを切り取りました");
+  EXPECT_TRUE(SaysLast("1件の データを切り取りました"));
   EXPECT_EQ(app_.session.copyBuffer.size(), 1u);
   EXPECT_EQ(Stored("DelChk = 1").size(), 1u);
   EXPECT_TRUE(Enabled("searthen3"));
@@ -171,18 +171,18 @@ TEST_F(MainSelectionTest, TheCurrentCellIsCopiedOrOpened) {
   ASSERT_EQ(form.HeaderText(form.CurrentColumn()), "件名");
   Menu("searthen7");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://example.jp/");
-  EXPECT_EQ(Spoken(), "セルコピー");
+  EXPECT_TRUE(SaysLast("セルコピー"));
 }
 
 TEST_F(MainSelectionTest, AMemoEditedInTheUsersEditorIsStoredAndShown) {
   MakeDataSet("仕事", {{20050319, 900, "一", false, "元のメモ"}});
   // The user's editor: appends a line to the file it is given and saves.
-  const auto editor = dir_ / "edit.sh";
+  const auto editor = program_ / "edit.sh";
   test::WriteBytes(editor, "#!/bin/sh\nfor f; do last=\"$f\"; done\nprintf 'added\\r\\n' >> \"$last\"\n");
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
   shell_.runForReal = true;
   TForm1& form = Start();
-  app_.session.activeEditor = {1, "テスト", "edit.sh", dir_.Path().string(), ","};
+  app_.session.activeEditor = {1, "テスト", "edit.sh", program_.Path().string(), ","};
   Menu("EditOpen1");
   EXPECT_EQ(Stored(), (std::vector<std::string>{"1|20050319|900|一|元のメモ\r\nadded\r\n|0|0"}));
   EXPECT_EQ(form.MemoPane()->toPlainText().toStdString(), "元のメモ\nadded\n");

@@ -37,7 +37,7 @@ TEST_F(MenuOwnerTest, ARegisteredWindowsItemOpensItAndTheOpenersStateComesBack) 
       EXPECT_EQ(probe->Edit1()->text().toStdString(), "初期値");
       EXPECT_EQ(app_.ReturnText(), "") << "the window took the given value";
       EXPECT_FALSE(app_.session.mainKeysActive);
-      EXPECT_EQ(Spoken(), "試験画面 値の　文字入力初期値");
+      EXPECT_TRUE(SaysLast("試験画面 値の　文字入力初期値"));
       QTest::keyClick(probe->Edit1(), c.key);
     });
     const int calls = LastProbe().calls;

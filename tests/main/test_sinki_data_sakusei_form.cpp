@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "../entry/app_window_test.h"
+#include "app_window_test.h"
 #include "common/sjis.h"
 #include "main/sinki_data_sakusei_form.h"
 
@@ -25,28 +25,28 @@ class SinkiDataSakuseiTest : public test::AppWindowTest {
     AppWindowTest::SetUp();
     // The default definitions beside the program, in the form the build lays them out.
     defaultDefinitions_ = Cp932Encode(test::ReadBytes(test::Resource("kihon.dat")));
-    test::WriteBytes(program / "kihon.dat", defaultDefinitions_);
+    test::WriteBytes(program_ / "kihon.dat", defaultDefinitions_);
   }
 
   // Opens the window and runs script while it is on the screen.
   void Open(bool allowCarryOver, const std::function<void(TSinkiDataSakuseiF&)>& script) {
-    app.ReturnText() = "前の値";
-    TSinkiDataSakuseiF window(app, allowCarryOver);
+    app_.ReturnText() = "前の値";
+    TSinkiDataSakuseiF window(app_, allowCarryOver);
     RunModal(window, script);
   }
 
   // A current data set with definitions of its own.
   void UseDataSetWithOwnDefinitions() {
-    std::filesystem::create_directories(paths.DataFolder("仕事"));
-    test::WriteBytes(paths.DataFolder("仕事") / "kihon.dat", ownDefinitions_);
-    store.SetCurrentDataName("仕事");
+    std::filesystem::create_directories(paths_.DataFolder("仕事"));
+    test::WriteBytes(paths_.DataFolder("仕事") / "kihon.dat", ownDefinitions_);
+    store_.SetCurrentDataName("仕事");
   }
 
   // Every path below the program folder.
   std::set<std::string> Tree() const {
     std::set<std::string> tree;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path())) {
-      tree.insert(entry.path().lexically_relative(program.Path()).string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(program_.Path())) {
+      tree.insert(entry.path().lexically_relative(program_.Path()).string());
     }
     return tree;
   }
@@ -64,26 +64,26 @@ TEST_F(SinkiDataSakuseiTest, ControlsAndWhatEachSaysOnFocus) {
     EXPECT_EQ(S(window.Label1()->text()), "データ名");
     EXPECT_EQ(S(window.Button1()->text()), "OK");
     EXPECT_EQ(S(window.Button2()->text()), "キャンセル");
-    EXPECT_EQ(app.ReturnText(), "");
-    EXPECT_EQ(Primary(), Lines{"新規データ作成 データ名の　文字入力"});
+    EXPECT_EQ(app_.ReturnText(), "");
+    EXPECT_TRUE(SaysPrimary({"新規データ作成 データ名の　文字入力"}));
     Type("家計");
     Said();
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Primary(), Lines{"定義を引き継ぐの　切り替え ﾁｪｯｸ "});
+    EXPECT_TRUE(SaysPrimary({"定義を引き継ぐの　切り替え ﾁｪｯｸ "}));
     Key(Qt::Key_Space);
     EXPECT_FALSE(window.CheckBox1()->isChecked());
-    EXPECT_EQ(Primary(), Lines{"定義を引き継ぐの　切り替え ﾁｪｯｸ ﾅｼ "});
+    EXPECT_TRUE(SaysPrimary({"定義を引き継ぐの　切り替え ﾁｪｯｸ ﾅｼ "}));
     Key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), window.Button1());
-    EXPECT_EQ(Said(), Lines{"SECOND\tOKの　確認"}) << "buttons are the second reader's alone";
+    EXPECT_TRUE(Says({"SECOND\tOKの　確認"})) << "buttons are the second reader's alone";
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), window.Edit1());
-    EXPECT_EQ(Primary(), Lines{"データ名の　文字入力家計"}) << "the prefix is said once";
+    EXPECT_TRUE(SaysPrimary({"データ名の　文字入力家計"})) << "the prefix is said once";
     EXPECT_EQ(window.Edit1()->selectedText(), QString()) << "the name is not selected on the way in";
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
 }
 
 TEST_F(SinkiDataSakuseiTest, WithoutCarryOverTheBoxStaysCheckedButCannotBeChanged) {
@@ -111,7 +111,7 @@ TEST_F(SinkiDataSakuseiTest, OkIsEnabledWhileThereIsAName) {
 
 TEST_F(SinkiDataSakuseiTest, EnterWithoutANameAsksForOneAndKeepsTheWindow) {
   const std::set<std::string> before = Tree();
-  dialogs.ExpectMessage("データ名を入力してください");
+  dialogs_.ExpectMessage("データ名を入力してください");
   Open(true, [&](TSinkiDataSakuseiF& window) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Return);
@@ -119,21 +119,21 @@ TEST_F(SinkiDataSakuseiTest, EnterWithoutANameAsksForOneAndKeepsTheWindow) {
     EXPECT_EQ(QApplication::focusWidget(), window.Edit1());
     Key(Qt::Key_Escape);
   });
-  EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
   EXPECT_EQ(Tree(), before);
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
 }
 
 TEST_F(SinkiDataSakuseiTest, OkClickedWithoutANameSaysSoAndClosesWithoutCreating) {
   const std::set<std::string> before = Tree();
-  dialogs.ExpectMessage("データ名を入力してください");
+  dialogs_.ExpectMessage("データ名を入力してください");
   Open(true, [&](TSinkiDataSakuseiF& window) {
     QTest::mouseClick(window.Button1(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
   EXPECT_EQ(Tree(), before);
-  EXPECT_EQ(app.ReturnText(), "");
-  EXPECT_EQ(store.CurrentDataName(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
+  EXPECT_EQ(store_.CurrentDataName(), "");
 }
 
 TEST_F(SinkiDataSakuseiTest, NamesThatCannotBeADataSetAreRefusedBeforeAnythingIsMade) {
@@ -152,7 +152,7 @@ TEST_F(SinkiDataSakuseiTest, NamesThatCannotBeADataSetAreRefusedBeforeAnythingIs
   const std::set<std::string> before = Tree();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs.ExpectMessage(c.message);
+    dialogs_.ExpectMessage(c.message);
     Open(true, [&](TSinkiDataSakuseiF& window) {
       Type(c.name);
       Key(Qt::Key_Return);
@@ -160,14 +160,14 @@ TEST_F(SinkiDataSakuseiTest, NamesThatCannotBeADataSetAreRefusedBeforeAnythingIs
       Key(Qt::Key_Escape);
     });
     EXPECT_EQ(Tree(), before);
-    EXPECT_EQ(app.ReturnText(), "");
-    EXPECT_EQ(store.CurrentDataName(), "仕事");
+    EXPECT_EQ(app_.ReturnText(), "");
+    EXPECT_EQ(store_.CurrentDataName(), "仕事");
   }
 }
 
 TEST_F(SinkiDataSakuseiTest, NoToTheQuestionMakesNothing) {
   const std::set<std::string> before = Tree();
-  dialogs.ExpectYesNo(false, "新規にデータを作成しますか");
+  dialogs_.ExpectYesNo(false, "新規にデータを作成しますか");
   Open(true, [&](TSinkiDataSakuseiF& window) {
     Type("家計");
     Key(Qt::Key_Return);
@@ -175,34 +175,34 @@ TEST_F(SinkiDataSakuseiTest, NoToTheQuestionMakesNothing) {
     Key(Qt::Key_Escape);
   });
   EXPECT_EQ(Tree(), before);
-  EXPECT_EQ(app.ReturnText(), "");
+  EXPECT_EQ(app_.ReturnText(), "");
 }
 
 TEST_F(SinkiDataSakuseiTest, YesMakesTheDataSetAndMakesItCurrent) {
-  dialogs.ExpectYesNo(true, "新規にデータを作成しますか");
+  dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
   Open(false, [&](TSinkiDataSakuseiF& window) {
     Type("家計");
     Key(Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(dialogs.ShownPrompts().back().title, "確認");
-  EXPECT_EQ(app.ReturnText(), "変更");
-  EXPECT_EQ(store.CurrentDataName(), "家計");
-  EXPECT_EQ(test::ReadBytes(paths.DataFolder("家計") / "kihon.dat"), defaultDefinitions_);
+  EXPECT_EQ(dialogs_.ShownPrompts().back().title, "確認");
+  EXPECT_EQ(app_.ReturnText(), "変更");
+  EXPECT_EQ(store_.CurrentDataName(), "家計");
+  EXPECT_EQ(test::ReadBytes(paths_.DataFolder("家計") / "kihon.dat"), defaultDefinitions_);
   // m1db now points at the new folder: the tables are made there.
-  store.CreateTablesIfMissing();
-  EXPECT_TRUE(std::filesystem::exists(paths.DataFolder("家計") / "YoteiTable.dat"));
+  store_.CreateTablesIfMissing();
+  EXPECT_TRUE(std::filesystem::exists(paths_.DataFolder("家計") / "YoteiTable.dat"));
 }
 
 TEST_F(SinkiDataSakuseiTest, OkClickedWithANameMakesTheDataSet) {
-  dialogs.ExpectYesNo(true, "新規にデータを作成しますか");
+  dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
   Open(true, [&](TSinkiDataSakuseiF& window) {
     Type("家計");
     QTest::mouseClick(window.Button1(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
-  EXPECT_EQ(app.ReturnText(), "変更");
-  EXPECT_TRUE(std::filesystem::exists(paths.DataFolder("家計") / "kihon.dat"));
+  EXPECT_EQ(app_.ReturnText(), "変更");
+  EXPECT_TRUE(std::filesystem::exists(paths_.DataFolder("家計") / "kihon.dat"));
 }
 
 TEST_F(SinkiDataSakuseiTest, TheCurrentDefinitionsAreCarriedOverOnlyWhenAllowedAndChecked) {
@@ -219,7 +219,7 @@ TEST_F(SinkiDataSakuseiTest, TheCurrentDefinitionsAreCarriedOverOnlyWhenAllowedA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseDataSetWithOwnDefinitions();
-    dialogs.ExpectYesNo(true, "新規にデータを作成しますか");
+    dialogs_.ExpectYesNo(true, "新規にデータを作成しますか");
     Open(c.allowCarryOver, [&](TSinkiDataSakuseiF&) {
       Type(c.name);
       if (c.uncheck) {
@@ -228,8 +228,8 @@ TEST_F(SinkiDataSakuseiTest, TheCurrentDefinitionsAreCarriedOverOnlyWhenAllowedA
       }
       Key(Qt::Key_Return);
     });
-    EXPECT_EQ(app.ReturnText(), "変更");
-    EXPECT_EQ(test::ReadBytes(paths.DataFolder(c.name) / "kihon.dat"),
+    EXPECT_EQ(app_.ReturnText(), "変更");
+    EXPECT_EQ(test::ReadBytes(paths_.DataFolder(c.name) / "kihon.dat"),
               c.carried ? ownDefinitions_ : defaultDefinitions_);
   }
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,15 @@
 #include "speech/qt_dialogs.h"
 #include "speech/recording_output.h"
 #include "test_support.h"
+#include "window_test.h"
 
 namespace tesma {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = test::WindowTest::Lines;
 
-// Long enough for the 50 ms announcement timer to have fired.
-constexpr int kAnnounced = 120;
-
-Lines Said(const std::string& text) { return {"STOP", "PAUSE", "PRIMARY\t" + text, "SECOND\t" + text}; }
-
-void Press(Qt::Key key) {
-  QWidget* target = QApplication::focusWidget();
-  if (target == nullptr) target = QApplication::activeModalWidget();
-  ASSERT_NE(target, nullptr);
-  QTest::keyClick(target, key);
-}
+// What a box says as it opens or a button takes the focus.
+Lines Announced(const std::string& text) { return {"STOP", "PAUSE", "PRIMARY\t" + text, "SECOND\t" + text}; }
 
 // Runs open, which shows a modal window, and drive once the window is up. A window that never comes
 // up fails the test; one that drive leaves open is closed so the test cannot hang.
@@ -67,13 +60,18 @@ auto WhileShown(Open open, const std::function<void(Window&)>& drive) {
   return result;
 }
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public test::WindowTest {
  protected:
   void SetUp() override { window_.show(); }
 
+  // Made on first use, speaking on whatever speech_ is then.
+  QtDialogs& Boxes() {
+    if (!boxes_) boxes_.emplace(*speech_.speech);
+    return *boxes_;
+  }
+
   QMainWindow window_;
-  RecordingSpeech speech_ = MakeRecordingSpeech(true);
-  QtDialogs dialogs_{*speech_.speech};
+  std::optional<QtDialogs> boxes_;
 };
 
 QStringList Captions(const QMessageBox& box) {
@@ -84,7 +82,7 @@ QStringList Captions(const QMessageBox& box) {
 
 TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndButton) {
   bool yes = WhileShown<QMessageBox>(
-      [&] { return dialogs_.YesNo("分類設定を更新しますか"); },
+      [&] { return Boxes().YesNo("分類設定を更新しますか"); },
       [&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("確認"));
         EXPECT_EQ(box.text(), QStringLiteral("分類設定を更新しますか"));
@@ -93,15 +91,12 @@ TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndBut
         ASSERT_NE(box.defaultButton(), nullptr);
         EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("はい"));
         EXPECT_EQ(QApplication::focusWidget(), box.defaultButton());
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(speech_.recorder->Take(), Said("確認 分類設定を更新しますか はい ボタン"));
-        Press(Qt::Key_Tab);
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(speech_.recorder->Take(), Said("いいえ ボタン"));
-        Press(Qt::Key_Tab);
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(speech_.recorder->Take(), Said("はい ボタン"));
-        Press(Qt::Key_Return);
+        EXPECT_TRUE(Says(Announced("確認 分類設定を更新しますか はい ボタン")));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(Says(Announced("いいえ ボタン")));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(Says(Announced("はい ボタン")));
+        Key(Qt::Key_Return);
       });
   EXPECT_TRUE(yes);
 }
@@ -128,24 +123,23 @@ TEST_F(MessageBoxTest, KeysAnswerAsOnWindows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto drive = [&](QMessageBox&) {
-      for (Qt::Key key : c.keys) Press(key);
+      for (Qt::Key key : c.keys) Key(key);
     };
-    bool yes = WhileShown<QMessageBox>([&] { return dialogs_.YesNo("削除しますか"); }, drive);
+    bool yes = WhileShown<QMessageBox>([&] { return Boxes().YesNo("削除しますか"); }, drive);
     EXPECT_EQ(yes, c.yesNo == A::Yes);
-    EXPECT_EQ(WhileShown<QMessageBox>([&] { return dialogs_.YesNoCancel("保存しますか", "終了確認"); }, drive),
+    EXPECT_EQ(WhileShown<QMessageBox>([&] { return Boxes().YesNoCancel("保存しますか", "終了確認"); }, drive),
               c.yesNoCancel);
   }
 }
 
 TEST_F(MessageBoxTest, YesNoCancelShowsItsTitleAndThreeButtonsInWindowsOrder) {
-  WhileShown<QMessageBox>([&] { return dialogs_.YesNoCancel("変更を保存しますか", "破棄確認"); },
+  WhileShown<QMessageBox>([&] { return Boxes().YesNoCancel("変更を保存しますか", "破棄確認"); },
                           [&](QMessageBox& box) {
                             EXPECT_EQ(box.windowTitle(), QStringLiteral("破棄確認"));
                             EXPECT_EQ(Captions(box), (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"),
                                                                   QStringLiteral("キャンセル")}));
-                            QTest::qWait(kAnnounced);
-                            EXPECT_EQ(speech_.recorder->Take(), Said("破棄確認 変更を保存しますか はい ボタン"));
-                            Press(Qt::Key_Escape);
+                            EXPECT_TRUE(Says(Announced("破棄確認 変更を保存しますか はい ボタン")));
+                            Key(Qt::Key_Escape);
                           });
 }
 
@@ -154,33 +148,29 @@ TEST_F(MessageBoxTest, MessageSpeaksItsTextAndClosesWithEnterOrEscape) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     WhileShown<QMessageBox>(
         [&] {
-          dialogs_.Message(text);
+          Boxes().Message(text);
           return 0;
         },
         [&](QMessageBox& box) {
           // A text of the user's is shown as it is, never as markup.
           EXPECT_EQ(box.textFormat(), Qt::PlainText);
           EXPECT_EQ(Captions(box), QStringList{QStringLiteral("OK")});
-          QTest::qWait(kAnnounced);
-          EXPECT_EQ(speech_.recorder->Take(), Said("確認 データ 仕事 がエラーです。\\n<b>no such table</b> OK ボタン"));
+          EXPECT_TRUE(Says(Announced("確認 データ 仕事 がエラーです。\\n<b>no such table</b> OK ボタン")));
           // Y and N are no answers to a message.
-          Press(Qt::Key_Y);
+          Key(Qt::Key_Y);
           EXPECT_EQ(QApplication::activeModalWidget(), &box);
-          Press(key);
+          Key(key);
         });
   }
 }
 
 TEST_F(MessageBoxTest, WithoutSecondReaderTheBoxStillSpeaksOnThePrimaryPath) {
-  RecordingSpeech quiet = MakeRecordingSpeech(false);
-  QtDialogs dialogs(*quiet.speech);
-  WhileShown<QMessageBox>(
-      [&] { return dialogs.YesNo("削除しますか"); },
-      [&](QMessageBox&) {
-        QTest::qWait(kAnnounced);
-        EXPECT_EQ(quiet.recorder->Take(), (Lines{"STOP", "PRIMARY\t確認 削除しますか はい ボタン"}));
-        Press(Qt::Key_N);
-      });
+  speech_ = MakeRecordingSpeech(false);
+  WhileShown<QMessageBox>([&] { return Boxes().YesNo("削除しますか"); },
+                          [&](QMessageBox&) {
+                            EXPECT_TRUE(Says({"STOP", "PRIMARY\t確認 削除しますか はい ボタン"}));
+                            Key(Qt::Key_N);
+                          });
 }
 
 class ChooserTest : public MessageBoxTest {
@@ -193,14 +183,13 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
   test::WriteBytes(folder_ / "file.txt", "x");
   std::string path = folder_.Path().string();
   bool chosen =
-      WhileShown<QFileDialog>([&] { return dialogs_.ChooseFolder(path); },
+      WhileShown<QFileDialog>([&] { return Boxes().ChooseFolder(path); },
                               [&](QFileDialog& dialog) {
                                 EXPECT_EQ(dialog.windowTitle(), QStringLiteral("フォルダを選択してください。"));
                                 EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
                                 EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
                                 EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
-                                QTest::qWait(kAnnounced);
-                                EXPECT_EQ(speech_.recorder->Take(), Said("フォルダを選択してください。"));
+                                EXPECT_TRUE(Says(Announced("フォルダを選択してください。")));
                                 auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                                 ASSERT_NE(name, nullptr);
                                 name->setText(QStringLiteral("バックアップ"));
@@ -212,8 +201,8 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
 
 TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {
   std::string path = folder_.Path().string();
-  bool chosen = WhileShown<QFileDialog>([&] { return dialogs_.ChooseFolder(path); },
-                                        [&](QFileDialog&) { Press(Qt::Key_Escape); });
+  bool chosen =
+      WhileShown<QFileDialog>([&] { return Boxes().ChooseFolder(path); }, [&](QFileDialog&) { Key(Qt::Key_Escape); });
   EXPECT_FALSE(chosen);
   EXPECT_EQ(path, folder_.Path().string());
 }
@@ -222,7 +211,7 @@ TEST_F(ChooserTest, FileChooserUsesTheCallersTitleFolderAndFilter) {
   test::WriteBytes(folder_ / "予定.csv", "a");
   test::WriteBytes(folder_ / "メモ.txt", "b");
   std::string file = WhileShown<QFileDialog>(
-      [&] { return dialogs_.ChooseFile("取り込むファイル", folder_.Path().string(), "CSV (*.csv);;すべて (*)"); },
+      [&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), "CSV (*.csv);;すべて (*)"); },
       [&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("取り込むファイル"));
         EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
@@ -234,10 +223,9 @@ TEST_F(ChooserTest, FileChooserUsesTheCallersTitleFolderAndFilter) {
         QTest::keyClick(name, Qt::Key_Return);
       });
   EXPECT_EQ(file, (folder_ / "予定.csv").string());
-  EXPECT_EQ(
-      WhileShown<QFileDialog>([&] { return dialogs_.ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
-                              [&](QFileDialog&) { Press(Qt::Key_Escape); }),
-      "");
+  EXPECT_EQ(WhileShown<QFileDialog>([&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+                                    [&](QFileDialog&) { Key(Qt::Key_Escape); }),
+            "");
 }
 
 QProgressDialog* ShownProgress() {
@@ -251,11 +239,11 @@ QProgressDialog* ShownProgress() {
 }
 
 TEST_F(ChooserTest, CopyProgressSaysOnceWhatItDoesAndStopsWhenCancelled) {
-  auto progress = dialogs_.ShowCopyProgress("バックアップ中");
+  auto progress = Boxes().ShowCopyProgress("バックアップ中");
   QProgressDialog* dialog = ShownProgress();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("バックアップ中"));
-  EXPECT_EQ(speech_.recorder->Take(), Said("バックアップ中"));
+  EXPECT_TRUE(Says(Announced("バックアップ中")));
   EXPECT_TRUE(progress->Step("dat/仕事/YoteiTable.dat", 1, 4));
   EXPECT_EQ(dialog->labelText(), QStringLiteral("dat/仕事/YoteiTable.dat"));
   EXPECT_EQ(dialog->value(), 1);
@@ -276,14 +264,14 @@ TEST_F(ChooserTest, CancellingTheProgressWindowStopsARealCopy) {
   for (const char* name : {"a.dat", "b.dat", "c.dat"}) test::WriteBytes(folder_ / "dat" / "仕事" / name, "x");
   std::filesystem::create_directory(folder_ / "copy");
 
-  auto progress = dialogs_.ShowCopyProgress("コピー中");
+  auto progress = Boxes().ShowCopyProgress("コピー中");
   // The click lands while the copy lets the window handle its events.
   QTimer::singleShot(0, [] {
     if (QProgressDialog* dialog = ShownProgress()) dialog->cancel();
   });
   EXPECT_EQ(ShellCopy(folder_ / "dat", folder_ / "copy", progress.get()), ECANCELED);
 
-  auto whole = dialogs_.ShowCopyProgress("コピー中");
+  auto whole = Boxes().ShowCopyProgress("コピー中");
   EXPECT_EQ(ShellCopy(folder_ / "dat", folder_ / "copy", whole.get()), 0);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "copy" / "dat" / "仕事" / "c.dat"));
 }

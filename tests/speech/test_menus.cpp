@@ -14,15 +14,15 @@
 
 #include "speech/recording_output.h"
 #include "speech/speaking_menus.h"
+#include "window_test.h"
 
 namespace tesma {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = test::WindowTest::Lines;
 
-constexpr int kAnnounced = 120;
-
-Lines Said(const std::string& text) { return {"STOP", "PAUSE", "PRIMARY\t" + text, "SECOND\t" + text}; }
+// What the menus say as the user moves.
+Lines Announced(const std::string& text) { return {"STOP", "PAUSE", "PRIMARY\t" + text, "SECOND\t" + text}; }
 
 TEST(MenuItemReading, CaptionWithoutMarkerThenCheckThenDisabled) {
   struct Case {
@@ -49,7 +49,7 @@ TEST(MenuItemReading, CaptionWithoutMarkerThenCheckThenDisabled) {
   }
 }
 
-class MenuBarTest : public ::testing::Test {
+class MenuBarTest : public test::WindowTest {
  protected:
   void SetUp() override {
     auto* file = window_.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
@@ -74,14 +74,6 @@ class MenuBarTest : public ::testing::Test {
     edit_->setFocus();
   }
 
-  // Keys go where the user's keys would: to an open menu, else to the focused control.
-  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::activePopupWidget();
-    if (target == nullptr) target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
-  }
-
   static void AltAlone() {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
@@ -89,12 +81,6 @@ class MenuBarTest : public ::testing::Test {
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
   }
 
-  Lines Heard() {
-    QTest::qWait(kAnnounced);
-    return speech_.recorder->Take();
-  }
-
-  RecordingSpeech speech_ = MakeRecordingSpeech(true);
   QMainWindow window_;
   QLineEdit* edit_ = nullptr;
   QAction* newData_ = nullptr;
@@ -105,36 +91,36 @@ TEST_F(MenuBarTest, AltAloneEntersTheMenuBarAndMenusSpeakAsTheUserMoves) {
   AltAlone();
   EXPECT_EQ(window_.menuBar()->activeAction(), window_.menuBar()->actions().value(0));
   EXPECT_TRUE(window_.menuBar()->hasFocus());
-  EXPECT_EQ(Heard(), Said("ファイル(F)"));
+  EXPECT_TRUE(Says(Announced("ファイル(F)")));
 
-  Press(Qt::Key_Down);
+  Key(Qt::Key_Down);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-  EXPECT_EQ(Heard(), Said("ファイル(F) データの新規作成(N)"));
-  Press(Qt::Key_Down);
-  EXPECT_EQ(Heard(), Said("データの切り替え(S) 使用不可"));
-  Press(Qt::Key_Down);
-  EXPECT_EQ(Heard(), Said("テスマの終了(X)"));
+  EXPECT_TRUE(Says(Announced("ファイル(F) データの新規作成(N)")));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Says(Announced("データの切り替え(S) 使用不可")));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Says(Announced("テスマの終了(X)")));
 
-  Press(Qt::Key_Right);
-  EXPECT_EQ(Heard(), Said("表示(V) 表示形式(D)"));
-  Press(Qt::Key_Right);
-  EXPECT_EQ(Heard(), Said("表示形式(D) 日表示 ﾁｪｯｸ"));
-  Press(Qt::Key_Down);
-  EXPECT_EQ(Heard(), Said("週表示"));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Says(Announced("表示(V) 表示形式(D)")));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Says(Announced("表示形式(D) 日表示 ﾁｪｯｸ")));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Says(Announced("週表示")));
 
-  Press(Qt::Key_Escape);
-  Press(Qt::Key_Escape);
-  Press(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(MenuBarTest, F10EntersTheMenuBarAndAgainLeavesIt) {
-  Press(Qt::Key_F10);
+  Key(Qt::Key_F10);
   EXPECT_EQ(window_.menuBar()->activeAction(), window_.menuBar()->actions().value(0));
-  EXPECT_EQ(Heard(), Said("ファイル(F)"));
-  Press(Qt::Key_Right);
-  EXPECT_EQ(Heard(), Said("表示(V)"));
-  Press(Qt::Key_F10);
+  EXPECT_TRUE(Says(Announced("ファイル(F)")));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Says(Announced("表示(V)")));
+  Key(Qt::Key_F10);
   EXPECT_EQ(window_.menuBar()->activeAction(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), edit_);
 }
@@ -144,8 +130,8 @@ TEST_F(MenuBarTest, AKeyWithAltIsAnAcceleratorNotAltAlone) {
   QTest::keyClick(edit_, Qt::Key_V, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   QTest::keyRelease(QApplication::activePopupWidget(), Qt::Key_Alt, Qt::NoModifier);
-  EXPECT_EQ(Heard(), Said("表示(V) 表示形式(D)"));
-  Press(Qt::Key_Escape);
+  EXPECT_TRUE(Says(Announced("表示(V) 表示形式(D)")));
+  Key(Qt::Key_Escape);
 }
 
 TEST_F(MenuBarTest, MenusAddedLaterSpeakToo) {
@@ -155,11 +141,11 @@ TEST_F(MenuBarTest, MenusAddedLaterSpeakToo) {
   byDate->setChecked(true);
   AltAlone();
   speech_.recorder->Clear();
-  Press(Qt::Key_Left);
-  EXPECT_EQ(Heard(), Said("ソート(O)"));
-  Press(Qt::Key_Down);
-  EXPECT_EQ(Heard(), Said("ソート(O) 日付 ﾁｪｯｸ"));
-  Press(Qt::Key_Escape);
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(Says(Announced("ソート(O)")));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Says(Announced("ソート(O) 日付 ﾁｪｯｸ")));
+  Key(Qt::Key_Escape);
 }
 
 }  // namespace

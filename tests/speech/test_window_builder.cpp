@@ -19,16 +19,13 @@
 #include <stdexcept>
 
 #include "speech/menu_bar.h"
-#include "speech/recording_output.h"
-#include "speech/scripted_dialogs.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "test_support.h"
+#include "window_test.h"
 
 namespace tesma {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
@@ -80,7 +77,7 @@ class Declared final : public QDialog {
   int okClicked = 0;
 };
 
-class WindowBuilderTest : public ::testing::Test {
+class WindowBuilderTest : public test::WindowTest {
  protected:
   void SetUp() override {
     context_.speech = speech_.speech.get();
@@ -90,29 +87,18 @@ class WindowBuilderTest : public ::testing::Test {
     context_.gridSizeDat = folder_ / "GridSize.dat";
     window_ = std::make_unique<Declared>(context_);
     window_->show();
+    // Activated at once, as a desktop does (the offscreen platform may activate after the first words).
+    QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   }
   void TearDown() override {
     window_.reset();
-    QTest::qWait(120);
+    WindowTest::TearDown();
   }
 
-  Lines Primary() {
-    QTest::qWait(120);
-    Lines primary;
-    for (const std::string& line : speech_.recorder->Take()) {
-      if (line.rfind("PRIMARY\t", 0) == 0) primary.push_back(line.substr(8));
-    }
-    return primary;
-  }
-  static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-  }
   static QWidget* Focus() { return QApplication::focusWidget(); }
 
   test::TempFolder folder_;
-  RecordingSpeech speech_ = MakeRecordingSpeech(true);
-  ScriptedDialogs dialogs_;
   SharedWindowState shared_;
   WindowContext context_;
   std::unique_ptr<Declared> window_;
@@ -131,14 +117,14 @@ TEST_F(WindowBuilderTest, RowsAreNamedLabelledAndTabbedInTheOrderDeclared) {
   // The label stands left of its control, the buttons below the rows.
   EXPECT_LT(w.label->geometry().right(), w.name->geometry().left());
   EXPECT_GT(w.ok->geometry().top(), w.box->geometry().bottom());
-  EXPECT_EQ(Primary(), Lines{"試験 名前の　文字入力"}) << "the title is said once, in front of the first words";
+  EXPECT_TRUE(SaysPrimary({"試験 名前の　文字入力"})) << "the title is said once, in front of the first words";
 
   const QWidget* order[] = {w.memo, w.box, w.ok, w.cancel, w.name};
   Lines said;
   for (const QWidget* next : order) {
     Key(Qt::Key_Tab);
     EXPECT_EQ(Focus(), next);
-    for (const std::string& line : Primary()) said.push_back(line);
+    for (const std::string& line : PrimaryOf(Said())) said.push_back(line);
   }
   // Buttons are the second reader's.
   EXPECT_EQ(said, (Lines{"メモの　文字入力", "通知するの　切り替え ﾁｪｯｸ ﾅｼ ", "名前の　文字入力"}));
@@ -210,7 +196,7 @@ TEST_F(WindowBuilderTest, TheStandardEditItemsFollowTheFieldAndSayWhatTheyDid) {
     EXPECT_EQ(w.menus->EditOpEnabled(EditOp::SelectAll), c.all);
   }
   w.name->setReadOnly(false);
-  Primary();
+  Said();
   // The items act on the field the focus was in, also from the open menu.
   QMenu* edit = w.menus->Menu("edit");
   edit->popup(w.mapToGlobal(QPoint(0, 0)));
@@ -220,7 +206,7 @@ TEST_F(WindowBuilderTest, TheStandardEditItemsFollowTheFieldAndSayWhatTheyDid) {
   edit->close();
   EXPECT_EQ(w.name->text(), Q("会室"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("議"));
-  EXPECT_EQ(Primary().back(), "切り取り");
+  EXPECT_TRUE(SaysLast("切り取り"));
   // From the menu bar too, where the field has lost its selection.
   Key(Qt::Key_Alt);
   ASSERT_EQ(Focus(), w.menus->Bar());

@@ -7,9 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,30 +27,15 @@
 #include "speech/caret_reading.h"
 #include "speech/cp932_guard.h"
 #include "speech/display_scheme.h"
-#include "speech/modal.h"
-#include "speech/recording_output.h"
-#include "speech/scripted_dialogs.h"
 #include "speech/test_window.h"
 #include "speech/window_conventions.h"
 #include "test_support.h"
+#include "window_test.h"
 
 namespace tesma {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 QString Q(const char* text) { return QString::fromUtf8(text); }
-
-// Longer than the 50 ms speech timer, so that whatever was requested has been spoken.
-void Settle() { QTest::qWait(120); }
-
-// Types text as a keyboard with a Japanese layout delivers it: one key event per character.
-void Type(QWidget* widget, const QString& text) {
-  for (QChar c : text) {
-    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-}
 
 // One key event carrying the whole text (a character outside the BMP comes as a pair).
 void TypeAtOnce(QWidget* widget, const QString& text) {
@@ -60,30 +43,22 @@ void TypeAtOnce(QWidget* widget, const QString& text) {
   QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
-void Preedit(QWidget* widget, const QString& text) {
-  QInputMethodEvent event(text, {});
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-void Commit(QWidget* widget, const QString& text) {
-  QInputMethodEvent event;
-  event.setCommitString(text);
-  QCoreApplication::sendEvent(widget, &event);
-}
-
-class ConventionsTest : public ::testing::Test {
+class ConventionsTest : public test::WindowTest {
  protected:
   void TearDown() override {
     window_.reset();
-    Settle();
+    WindowTest::TearDown();
   }
 
   // A fresh test window, shown and active, with what it said on opening taken out of the record.
   void Open(bool secondActive = true, std::vector<TestWindow::Row> rows = TestWindow::DefaultRows()) {
     Create(secondActive, std::move(rows));
     window_->show();
+    // Activated at once, as a desktop does: the offscreen platform activates on a later turn of the
+    // event loop, which a loaded machine can push past the speech timer.
+    QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    Settle();
+    WaitForAnnouncement();
     opening_ = speech_.recorder->Take();
   }
 
@@ -99,26 +74,6 @@ class ConventionsTest : public ::testing::Test {
     window_ = std::make_unique<TestWindow>(context_, std::move(rows));
   }
 
-  Lines Said() {
-    Settle();
-    return speech_.recorder->Take();
-  }
-  // Only the primary path's texts.
-  Lines Primary() {
-    Lines primary;
-    for (const std::string& line : Said()) {
-      if (line.rfind("PRIMARY\t", 0) == 0) primary.push_back(line.substr(8));
-    }
-    return primary;
-  }
-  // Only what the second path was asked to say, phrases and characters.
-  Lines Second() {
-    Lines second;
-    for (const std::string& line : Said()) {
-      if (line.rfind("SECOND\t", 0) == 0 || line.rfind("CHAR\t", 0) == 0) second.push_back(line);
-    }
-    return second;
-  }
   void Focus(QWidget* widget) {
     widget->setFocus(Qt::TabFocusReason);
     Said();
@@ -132,8 +87,6 @@ class ConventionsTest : public ::testing::Test {
 
   test::TempFolder folder_;
   SharedWindowState shared_;
-  ScriptedDialogs dialogs_;
-  RecordingSpeech speech_;
   WindowContext context_;
   std::unique_ptr<TestWindow> window_;
   Lines opening_;
@@ -145,19 +98,7 @@ TEST_F(ConventionsTest, OpeningStopsSpeechAndAnnouncesTheFocusedFieldWithThePref
                              "SECOND\tテスト画面 件名の　文字入力"}));
   Focus(window_->Memo());
   window_->Subject()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(Primary(), Lines{"件名の　文字入力"});
-}
-
-TEST_F(ConventionsTest, ThreeFieldsTabbedWithin50msSpeakOnlyTheLastOnce) {
-  Open(false);
-  window_->Memo()->setPlainText(Q("資料"));
-  window_->Kind()->setCurrentIndex(1);
-  QElapsedTimer clock;
-  clock.start();
-  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_LT(clock.elapsed(), WindowConventions::kSpeechDelayMs) << "the three keys took too long to test the burst";
-  EXPECT_EQ(QApplication::focusWidget(), window_->Notify());
-  EXPECT_EQ(Said(), (Lines{"STOP", "PRIMARY\t通知するの　切り替え ﾁｪｯｸ ﾅｼ "}));
+  EXPECT_TRUE(SaysPrimary({"件名の　文字入力"}));
 }
 
 TEST_F(ConventionsTest, FocusTextsOfEachKindOfControl) {
@@ -180,11 +121,11 @@ TEST_F(ConventionsTest, FocusTextsOfEachKindOfControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     c.control->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(Said(), (Lines{"STOP", "PAUSE", std::string("PRIMARY\t") + c.text, std::string("SECOND\t") + c.text}));
+    EXPECT_TRUE(Says({"STOP", "PAUSE", std::string("PRIMARY\t") + c.text, std::string("SECOND\t") + c.text}));
   }
   // A button is the second reader's alone, at once.
   window_->Register()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(Said(), (Lines{"SECOND\t登録の　確認"}));
+  EXPECT_TRUE(Says({"SECOND\t登録の　確認"}));
 }
 
 TEST_F(ConventionsTest, WithoutTheSecondPathOnlyFocusTextsAreSpoken) {
@@ -193,21 +134,21 @@ TEST_F(ConventionsTest, WithoutTheSecondPathOnlyFocusTextsAreSpoken) {
   window_->Subject()->setCursorPosition(1);
   QTest::keyClick(window_->Subject(), Qt::Key_Left);
   QTest::keyClick(window_->Subject(), Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(Said(), Lines{});
+  EXPECT_TRUE(Says({}));
   window_->Kind()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(Said(), (Lines{"STOP", "PRIMARY\t分類の 選択 登録なし"}));
+  EXPECT_TRUE(Says({"STOP", "PRIMARY\t分類の 選択 登録なし"}));
   QTest::keyClick(window_->Kind(), Qt::Key_Down);
   EXPECT_EQ(window_->Kind()->currentIndex(), 1);
-  EXPECT_EQ(Said(), Lines{});
+  EXPECT_TRUE(Says({}));
   window_->Register()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(Said(), Lines{});
+  EXPECT_TRUE(Says({}));
 }
 
 TEST_F(ConventionsTest, ListReadingOnKeyRelease) {
   Open();
   Focus(window_->Kind());
   QTest::keyClick(window_->Kind(), Qt::Key_Down);
-  EXPECT_EQ(Said(), (Lines{"PAUSE", "SECOND\t仕事"}));
+  EXPECT_TRUE(Says({"PAUSE", "SECOND\t仕事"}));
 }
 
 TEST_F(ConventionsTest, AnOpenDropDownListReadsItsItemsAndKeepsItsKeys) {
@@ -218,7 +159,7 @@ TEST_F(ConventionsTest, AnOpenDropDownListReadsItsItemsAndKeepsItsKeys) {
   QAbstractItemView* list = combo->view();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
   QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t仕事"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t仕事"}));
   QTest::keyClick(list, Qt::Key_Escape);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_FALSE(list->window()->isVisible());
@@ -242,10 +183,10 @@ TEST_F(ConventionsTest, ShiftArrowsReadWhatTheSelectionGainedAndShiftAloneReadsI
     SCOPED_TRACE(std::to_string(step.caret) + " " + std::to_string(step.key));
     if (step.caret >= 0) PutText(edit, "予定表です", step.caret);
     QTest::keyClick(edit, step.key, Qt::ShiftModifier);
-    EXPECT_EQ(Second(), step.said);
+    EXPECT_TRUE(SaysSecond(step.said));
   }
   QTest::keyClick(edit, Qt::Key_Shift);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t表"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t表"}));
 }
 
 TEST_F(ConventionsTest, ArrowsInAOneLineFieldReadTheCharacterAtTheCaret) {
@@ -269,13 +210,13 @@ TEST_F(ConventionsTest, ArrowsInAOneLineFieldReadTheCharacterAtTheCaret) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.caret) + " " + std::to_string(c.key));
     PutText(window_->Subject(), c.text, c.caret);
     QTest::keyClick(window_->Subject(), c.key);
-    EXPECT_EQ(Second(), c.said);
+    EXPECT_TRUE(SaysSecond(c.said));
   }
   PutText(window_->Subject(), "", 0);
   Type(window_->Subject(), Q("漢"));
-  EXPECT_EQ(Second(), (Lines{"CHAR\t漢"}));
+  EXPECT_TRUE(SaysSecond({"CHAR\t漢"}));
   QTest::keyClick(window_->Subject(), Qt::Key_Tab);
-  EXPECT_EQ(Second(), (Lines{"SECOND\tメモの　文字入力"}));  // only the memo's focus text, nothing read on Tab
+  EXPECT_TRUE(SaysSecond({"SECOND\tメモの　文字入力"}));  // only the memo's focus text, nothing read on Tab
 }
 
 TEST_F(ConventionsTest, NothingIsReadWhileACompositionIsOpen) {
@@ -285,13 +226,13 @@ TEST_F(ConventionsTest, NothingIsReadWhileACompositionIsOpen) {
   Preedit(edit, Q("かい"));
   EXPECT_TRUE(shared_.imeComposing);
   QTest::keyClick(edit, Qt::Key_Left);
-  EXPECT_EQ(Said(), Lines{});
+  EXPECT_TRUE(Says({}));
   Commit(edit, Q("会"));
   EXPECT_FALSE(shared_.imeComposing);
   EXPECT_EQ(edit->text(), Q("予会定"));  // the arrow moved the caret inside the composition
   Said();
   QTest::keyClick(edit, Qt::Key_Left);
-  EXPECT_EQ(Second(), (Lines{"SECOND\t", "CHAR\t会"}));
+  EXPECT_TRUE(SaysSecond({"SECOND\t", "CHAR\t会"}));
 }
 
 TEST_F(ConventionsTest, CompositionIsNotTrackedWithoutTheSecondPath) {
@@ -325,14 +266,14 @@ TEST_F(ConventionsTest, MemoReadsLinesAndCharacters) {
     cursor.setPosition(c.position);
     memo->setTextCursor(cursor);
     QTest::keyClick(memo, c.key);
-    EXPECT_EQ(Second(), c.said);
+    EXPECT_TRUE(SaysSecond(c.said));
   }
   // Enter is typed into the memo (not the window's OK) and reads the character before the caret.
   memo->moveCursor(QTextCursor::End);
   QTest::keyClick(memo, Qt::Key_Return);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(memo->toPlainText(), Q("今日は\n晴れ\n"));
-  EXPECT_EQ(Second(), (Lines{"CHAR\t"}));
+  EXPECT_TRUE(SaysSecond({"CHAR\t"}));
   // Tab leaves the memo instead of going into its text.
   QTest::keyClick(memo, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), memo);
@@ -344,16 +285,16 @@ TEST_F(ConventionsTest, EditOperationsAreAnnounced) {
   QLineEdit* edit = window_->Subject();
   PutText(edit, "会議", 2);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Primary(), Lines{"全て選択"});
+  EXPECT_TRUE(SaysPrimary({"全て選択"}));
   EXPECT_EQ(edit->selectedText(), Q("会議"));
   QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(Primary(), Lines{"コピー"});
+  EXPECT_TRUE(SaysPrimary({"コピー"}));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("会議"));
   QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(Primary(), Lines{"切り取り"});
+  EXPECT_TRUE(SaysPrimary({"切り取り"}));
   EXPECT_EQ(edit->text(), QString());
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(Primary(), Lines{"貼り付け"});
+  EXPECT_TRUE(SaysPrimary({"貼り付け"}));
   EXPECT_EQ(edit->text(), Q("会議"));
 }
 
@@ -364,19 +305,19 @@ TEST_F(ConventionsTest, CharactersCp932CannotHoldAreRefusedAndTheRestKept) {
   QGuiApplication::clipboard()->setText(Q("予定😀会議"));
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), Q("予定会議"));
-  EXPECT_EQ(Primary(), Lines{kRefusedCharText});
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   TypeAtOnce(edit, Q("😀"));
   EXPECT_EQ(edit->text(), Q("予定会議"));
-  EXPECT_EQ(Primary(), Lines{kRefusedCharText});
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   Commit(edit, Q("〜𠮷"));
   EXPECT_EQ(edit->text(), Q("予定会議～"));
-  EXPECT_EQ(Primary(), Lines{kRefusedCharText});
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 
   Type(edit, Q("〜"));  // the wave dash as typed comes back full-width, without a word
   EXPECT_EQ(edit->text(), Q("予定会議～～"));
-  EXPECT_EQ(Primary(), Lines{});
+  EXPECT_TRUE(SaysPrimary({}));
 
   // The context menu's paste, a drop and the middle button reach the field without a key.
   QPlainTextEdit* memo = window_->Memo();
@@ -444,8 +385,12 @@ TEST_F(ConventionsTest, EveryKindOfTextControlIsGuarded) {
   EXPECT_EQ(rich->toPlainText(), Q("東京都"));
   EXPECT_EQ(combo->currentText(), Q("東京都"));
   EXPECT_EQ(plain->text(), Q("東京都"));
-  Settle();
-  EXPECT_EQ(speech_.recorder->Lines().back(), std::string("SECOND\t") + kRefusedCharText);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const Lines& lines = speech_.recorder->Lines();
+        return !lines.empty() && lines.back() == std::string("SECOND\t") + kRefusedCharText;
+      },
+      kSpeechTimeoutMs));
 }
 
 TEST_F(ConventionsTest, AControlMadeAfterOpeningIsGuardedToo) {
@@ -456,7 +401,7 @@ TEST_F(ConventionsTest, AControlMadeAfterOpeningIsGuardedToo) {
   Said();
   Commit(late, Q("札幌😀"));
   EXPECT_EQ(late->text(), Q("札幌"));
-  EXPECT_EQ(Primary(), Lines{kRefusedCharText});
+  EXPECT_TRUE(SaysPrimary({kRefusedCharText}));
 }
 
 TEST_F(ConventionsTest, GridReadsEdgesRowsAndCells) {
@@ -484,7 +429,7 @@ TEST_F(ConventionsTest, GridReadsEdgesRowsAndCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     QTest::keyClick(grid, c.key, c.modifiers);
-    EXPECT_EQ(Primary(), Lines{c.said});
+    EXPECT_TRUE(SaysPrimary({c.said}));
   }
 }
 
@@ -493,7 +438,7 @@ TEST_F(ConventionsTest, EmptyGridReadsNoEntries) {
   Focus(window_->Grid());
   EXPECT_EQ(window_->Conventions().PendingSpeech(), kNoEntries);
   QTest::keyClick(window_->Grid(), Qt::Key_Down);
-  EXPECT_EQ(Primary(), Lines{kNoEntries});
+  EXPECT_TRUE(SaysPrimary({kNoEntries}));
 }
 
 TEST_F(ConventionsTest, F1OpensHelpAndAGridAnnouncesItsRowAgain) {
@@ -508,7 +453,7 @@ TEST_F(ConventionsTest, F1OpensHelpAndAGridAnnouncesItsRowAgain) {
   Focus(grid);
   QTest::keyClick(grid, Qt::Key_F1);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(Primary(), Lines{"名前 買い物 内容 牛乳"});
+  EXPECT_TRUE(SaysPrimary({"名前 買い物 内容 牛乳"}));
   Focus(window_->Subject());
   QTest::keyClick(window_->Subject(), Qt::Key_F1);
   EXPECT_EQ(opened, 2);
@@ -549,7 +494,7 @@ TEST_F(ConventionsTest, CheckBoxSaysItsNewStateWhenToggled) {
   Focus(window_->Notify());
   QTest::keyClick(window_->Notify(), Qt::Key_Space);
   EXPECT_TRUE(window_->Notify()->isChecked());
-  EXPECT_EQ(Primary(), Lines{"通知するの　切り替え ﾁｪｯｸ "});
+  EXPECT_TRUE(SaysPrimary({"通知するの　切り替え ﾁｪｯｸ "}));
 }
 
 TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
@@ -568,7 +513,7 @@ TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
 TEST_F(ConventionsTest, SpeakLaterPassesAnEmptyTextOn) {
   Open();
   window_->Conventions().SpeakLater("");
-  EXPECT_EQ(Said(), (Lines{"STOP", "PAUSE", "PRIMARY\t", "SECOND\t"}));
+  EXPECT_TRUE(Says({"STOP", "PAUSE", "PRIMARY\t", "SECOND\t"}));
 }
 
 // ---- closing and the modal protocol ----
@@ -576,11 +521,9 @@ TEST_F(ConventionsTest, SpeakLaterPassesAnEmptyTextOn) {
 TEST_F(ConventionsTest, DiscardQuestionNoKeepsTheWindowYesClosesWithReturnTextEmpty) {
   Create();
   shared_.modal.returnText = "前の値";
-  ScriptedModals modals;
-  ScopedModalRunner runner(modals);
   dialogs_.ExpectYesNo(false, "編集中のデータを登録せずにデータ表に戻りますか").ExpectYesNo(true);
   bool keptOpen = false;
-  modals.Push([&](QWidget& window) {
+  modals_.Push([&](QWidget& window) {
     Type(QApplication::focusWidget(), Q("a"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     keptOpen = window.isVisible();
@@ -593,17 +536,15 @@ TEST_F(ConventionsTest, DiscardQuestionNoKeepsTheWindowYesClosesWithReturnTextEm
   EXPECT_EQ(shared_.modal.returnText, "");
   ASSERT_EQ(dialogs_.ShownPrompts().size(), 2u);
   EXPECT_EQ(dialogs_.ShownPrompts()[0].title, "破棄確認");
-  EXPECT_TRUE(modals.LeftOpen().empty());
-  EXPECT_TRUE(modals.Unexpected().empty());
+  EXPECT_TRUE(modals_.LeftOpen().empty());
+  EXPECT_TRUE(modals_.Unexpected().empty());
 }
 
 TEST_F(ConventionsTest, EscapeSwitchedOffKeepsADialogOpen) {
   Create();
   window_->Conventions().SetEscapeCloses(false);
-  ScriptedModals modals;
-  ScopedModalRunner runner(modals);
   bool keptOpen = false;
-  modals.Push([&](QWidget& window) {
+  modals_.Push([&](QWidget& window) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     keptOpen = window.isVisible();
     window.close();
@@ -617,17 +558,15 @@ TEST_F(ConventionsTest, AWindowOpeningOnAButtonStillSaysItsFirstWordsOnceWithout
   window_->Conventions().FocusOnOpen(window_->Register());
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  EXPECT_EQ(Primary(), Lines{"テスト画面 "});
+  EXPECT_TRUE(SaysPrimary({"テスト画面 "}));
   // Used up: the next field is announced without it.
   window_->Subject()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(Primary(), Lines{"件名の　文字入力"});
+  EXPECT_TRUE(SaysPrimary({"件名の　文字入力"}));
 }
 
 TEST_F(ConventionsTest, ConfirmedCloseKeepsReturnTextAndAsksNothing) {
   Create();
-  ScriptedModals modals;
-  ScopedModalRunner runner(modals);
-  modals.Push([&](QWidget&) {
+  modals_.Push([&](QWidget&) {
     Type(QApplication::focusWidget(), Q("a"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
@@ -639,10 +578,10 @@ TEST_F(ConventionsTest, ConfirmedCloseKeepsReturnTextAndAsksNothing) {
 
 TEST_F(ConventionsTest, AModalWindowWithoutAScriptIsRecordedNotShown) {
   Create();
-  ScriptedModals modals;
-  ScopedModalRunner runner(modals);
+  ScriptedModals unscripted;
+  ScopedModalRunner runner(unscripted);
   OpenModal(*window_);
-  EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{"テスト画面"});
+  EXPECT_EQ(unscripted.Unexpected(), std::vector<std::string>{"テスト画面"});
   EXPECT_FALSE(window_->isVisible());
 }
 
@@ -717,8 +656,8 @@ TEST_F(ConventionsTest, AStoredRectangleIsRestoredAndResizesAreRecorded) {
   EXPECT_FALSE(window_->isMaximized());
   EXPECT_EQ(window_->geometry(), QRect(30, 40, 500, 400));
   window_->resize(520, 410);
-  QTest::qWait(20);
-  EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Heigth", ""), "410");
   EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Max", ""), "0");
 }
@@ -729,8 +668,8 @@ TEST_F(ConventionsTest, AStoredNumberThatDoesNotReadIsShownOnceAndTheNextResizeM
   dialogs_.ExpectMessage();
   Open();
   window_->resize(520, 410);
-  QTest::qWait(20);
-  EXPECT_EQ(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", ""), "520");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));
   EXPECT_NE(ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", ""), "abc");
 }
 

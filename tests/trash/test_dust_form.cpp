@@ -54,15 +54,15 @@ TEST_F(DustFormTest, MarksThenPuttingBackSomeKeepsTheWindowWithTheRestAndTheMain
     EXPECT_EQ(Numbers(dust), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Cell(dust, 0, 2), "2005/3/19");
     EXPECT_EQ(Cell(dust, 1, 3), "");  // a start time of 0 shows nothing
-    EXPECT_EQ(Spoken().rfind("ゴミ箱 1 番号 2 日付 2005/3/19 開始時刻 930 件名 消した一", 0), 0u) << Spoken();
+    EXPECT_TRUE(SaysLastStarting("ゴミ箱 1 番号 2 日付 2005/3/19 開始時刻 930 件名 消した一"));
 
     // Marking and unmarking the same row leaves the menu as it was.
     Key(Qt::Key_Space);
-    EXPECT_EQ(Spoken(), "ﾁｪｯｸ");
+    EXPECT_TRUE(SaysLast("ﾁｪｯｸ"));
     EXPECT_EQ(Cell(dust, 0, 0), "1C");
     EXPECT_TRUE(dust.Action("PutBack1")->isEnabled());
     Key(Qt::Key_Space);
-    EXPECT_EQ(Spoken(), "ﾁｪｯｸ ﾅｼ");
+    EXPECT_TRUE(SaysLast("ﾁｪｯｸ ﾅｼ"));
     EXPECT_EQ(Cell(dust, 0, 0), "1");
     for (const char* name : {"PutBack1", "Delete1", "AllClear1"}) EXPECT_FALSE(dust.Action(name)->isEnabled()) << name;
     EXPECT_TRUE(dust.Action("All1")->isEnabled());
@@ -106,7 +106,7 @@ TEST_F(DustFormTest, HandlingEveryRowOrEmptyingTheTrashClosesItAndDisablesTheIte
       {"mark all with A, then delete",
        [&](TDustF& dust) {
          Key(Qt::Key_A);
-         EXPECT_EQ(Spoken(), "すべて選択");
+         EXPECT_TRUE(SaysLast("すべて選択"));
          EXPECT_FALSE(dust.Action("All1")->isEnabled());
          dialogs_.ExpectYesNo(true, "選択された3件のデータを削除しても良いですか\n削除したデータは元に戻りません");
          dust.Action("Delete1")->trigger();
