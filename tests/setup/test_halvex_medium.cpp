@@ -20,6 +20,7 @@
 #include "speech/recording_output.h"
 #include "speech/scripted_dialogs.h"
 #include "test_support.h"
+#include "window_test.h"
 
 namespace tesma::setup {
 namespace {
@@ -34,15 +35,15 @@ class NoShell final : public Shell {
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-class HalvexMediumTest : public ::testing::Test {
+class HalvexMediumTest : public test::WindowTest {
  protected:
   void SetUp() override {
     const std::string command = std::string("'") + TESMA_SOURCE_DIR + "/scripts/dist' --no-build '" + TESMA_BINARY_DIR +
                                 "' '" + Medium().string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    speech_ = std::make_unique<Speech>(nullptr, std::make_unique<LineOutput>(recorder_, SpeechPath::Second));
-    speech_->VoiceInit();
-    context_ = {.speech = speech_.get(), .dialogs = &dialogs_, .shared = &shared_};
+    voice_ = std::make_unique<Speech>(nullptr, std::make_unique<LineOutput>(speech_.recorder, SpeechPath::Second));
+    voice_->VoiceInit();
+    context_ = {.speech = voice_.get(), .dialogs = &dialogs_, .shared = &shared_};
     environment_ = {
         Medium(),
         Home(),
@@ -60,31 +61,27 @@ class HalvexMediumTest : public ::testing::Test {
     ASSERT_EQ(menu.ItemButtons().size(), 1u);
     modals_.Push([](QWidget& w) {
       EXPECT_EQ(w.windowTitle(), QStringLiteral("ライセンス"));
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+      Key(Qt::Key_Tab);
+      Key(Qt::Key_Space);
     });
     modals_.Push([this](QWidget& w) {
       EXPECT_EQ(w.windowTitle(), QStringLiteral("テスマ2のインストール"));
       dialogs_.ExpectYesNo(true, "標準インストール先" + Installed().string() + "にインストールしますか")
           .ExpectMessage("インストールが完了しました");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+      Key(Qt::Key_Space);
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    Key(Qt::Key_Space);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(modals_.Pending(), 0u);
     EXPECT_TRUE(modals_.Unexpected().empty());
   }
 
   test::TempFolder folder_;
-  std::shared_ptr<SpeechRecorder> recorder_ = std::make_shared<SpeechRecorder>();
-  std::unique_ptr<Speech> speech_;
-  ScriptedDialogs dialogs_;
+  std::unique_ptr<Speech> voice_;
   SharedWindowState shared_;
   WindowContext context_;
   SetupEnvironment environment_;
   NoShell shell_;
-  ScriptedModals modals_;
-  ScopedModalRunner runner_{modals_};
 };
 
 TEST_F(HalvexMediumTest, TheMediumHoldsHalvexItsKeyTheListAndTheProgramFolder) {

@@ -13,6 +13,7 @@
 
 #include "common/shell.h"
 #include "common/sjis.h"
+#include "recording_shell.h"
 #include "setup/exclusion_list.h"
 #include "setup/install_form.h"
 #include "setup/license_form.h"
@@ -21,18 +22,12 @@
 #include "speech/recording_output.h"
 #include "speech/scripted_dialogs.h"
 #include "test_support.h"
+#include "window_test.h"
 
 namespace tesma::setup {
 namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-class RecordingShell final : public Shell {
- public:
-  void Open(const std::string& target) override { opened.push_back(target); }
-  bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
-  Lines opened;
-};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -46,13 +41,14 @@ constexpr char kTesmaIni[] =
     "[AppPh]\r\n0=テスマ2\r\n[カスタム]\r\nSET=1\r\n[デスクトップ]\r\nChkBox=1\r\nShortCut1=テスマ2,tesma2\r\n\r\n"
     "[スタートメニュー]\r\nChkBox=1\r\nShortCut1=テスマ2,tesma2\r\n\r\n[END]\r\n[lisence]\r\n使用許諾\r\n二行目\r\n";
 
-class SetupWindowsTest : public ::testing::Test {
+class SetupWindowsTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    auto second = std::make_unique<LineOutput>(recorder_, SpeechPath::Second);
-    speech_ = std::make_unique<Speech>(nullptr, std::move(second));
-    speech_->VoiceInit();
-    context_.speech = speech_.get();
+    // As Halvex makes its voice: no primary path, the second reader recording.
+    auto second = std::make_unique<LineOutput>(speech_.recorder, SpeechPath::Second);
+    voice_ = std::make_unique<Speech>(nullptr, std::move(second));
+    voice_->VoiceInit();
+    context_.speech = voice_.get();
     context_.dialogs = &dialogs_;
     context_.shared = &shared_;
     environment_.setupFolder = folder_ / "medium";
@@ -71,11 +67,8 @@ class SetupWindowsTest : public ::testing::Test {
     fs::create_directories(Medium() / "空のフォルダ");
   }
   void TearDown() override {
-    EXPECT_TRUE(modals_.Unexpected().empty()) << "a window opened without a script: " << modals_.Unexpected().front();
-    EXPECT_TRUE(modals_.LeftOpen().empty()) << "a script left its window open";
-    EXPECT_EQ(modals_.Pending(), 0u) << "a window that was to open never did";
     menu_.reset();
-    QTest::qWait(120);
+    WindowTest::TearDown();
   }
   fs::path Medium() const { return environment_.setupFolder; }
 
@@ -85,14 +78,12 @@ class SetupWindowsTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
     return *menu_;
   }
-  // The second path's texts since the last look; the primary path must have said nothing.
-  Lines Said() {
-    QTest::qWait(120);
+  // The second path's texts once nothing more is said; the primary path must have said nothing.
+  Lines SaidSecond() {
+    const Lines record = Said();
+    EXPECT_TRUE(PrimaryOf(record).empty());
     Lines said;
-    for (const std::string& line : recorder_->Take()) {
-      EXPECT_EQ(line.rfind("PRIMARY", 0), std::string::npos) << line;
-      if (line.rfind("SECOND\t", 0) == 0) said.push_back(line.substr(7));
-    }
+    for (const std::string& line : SecondOf(record)) said.push_back(line.substr(line.find('\t') + 1));
     return said;
   }
   template <class W>
@@ -103,7 +94,6 @@ class SetupWindowsTest : public ::testing::Test {
       script(*w);
     });
   }
-  static void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
   static QPushButton* Button(QWidget& window, const char* name) {
     return window.findChild<QPushButton*>(QString::fromUtf8(name));
   }
@@ -112,15 +102,11 @@ class SetupWindowsTest : public ::testing::Test {
   }
 
   test::TempFolder folder_;
-  std::shared_ptr<SpeechRecorder> recorder_ = std::make_shared<SpeechRecorder>();
-  std::unique_ptr<Speech> speech_;
-  ScriptedDialogs dialogs_;
+  std::unique_ptr<Speech> voice_;
   SharedWindowState shared_;
   WindowContext context_;
   SetupEnvironment environment_;
-  RecordingShell shell_;
-  ScriptedModals modals_;
-  ScopedModalRunner runner_{modals_};
+  test::RecordingShell shell_;
   std::unique_ptr<Tmainf> menu_;
 };
 
@@ -139,9 +125,9 @@ TEST_F(SetupWindowsTest, TheMenuHasAButtonPerItemInNameOrderThenExit) {
     if (i < 2) EXPECT_EQ(b->property("Tag").toInt(), i + 1);
   }
   EXPECT_EQ(QApplication::focusWidget(), buttons[0]);
-  EXPECT_EQ(Said(), (Lines{"A道具の 確認"}));
+  EXPECT_EQ(SaidSecond(), (Lines{"A道具の 確認"}));
   Key(Qt::Key_Tab);
-  EXPECT_EQ(Said(), (Lines{"テスマ2の 確認"}));
+  EXPECT_EQ(SaidSecond(), (Lines{"テスマ2の 確認"}));
   Key(Qt::Key_Tab);
   Key(Qt::Key_Space);
   EXPECT_FALSE(menu.isVisible()) << "終了 closes the menu";
@@ -159,16 +145,16 @@ TEST_F(SetupWindowsTest, AMediumWithoutItemsShowsOnlyExit) {
 
 TEST_F(SetupWindowsTest, AgreeingToAnItemWithoutProgramStartsItsFirstProgramInstead) {
   Tmainf& menu = OpenMenu();
-  Said();
+  SaidSecond();
   OnWindow<TForm2>([&](TForm2& w) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ライセンス"));
     auto* memo = w.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->toPlainText(), QString()) << "no agreement text: an empty memo";
-    EXPECT_EQ(Said(), (Lines{"ライセンス "}));
+    EXPECT_EQ(SaidSecond(), (Lines{"ライセンス "}));
     Key(Qt::Key_Tab);
-    EXPECT_EQ(Said(), (Lines{"同意するの 確認"}));
+    EXPECT_EQ(SaidSecond(), (Lines{"同意するの 確認"}));
     Key(Qt::Key_Space);
   });
   Key(Qt::Key_Space);
@@ -205,11 +191,11 @@ TEST_F(SetupWindowsTest, DisagreeingEndsWithoutInstalling) {
 TEST_F(SetupWindowsTest, StandardInstallWithTheDesktopBoxCleared) {
   Tmainf& menu = OpenMenu();
   menu.ItemButtons()[1]->setFocus();
-  Said();
+  SaidSecond();
   OnWindow<TForm2>([&](TForm2& w) {
-    EXPECT_EQ(Said(), (Lines{"ライセンス 使用許諾\\n二行目"}));
+    EXPECT_EQ(SaidSecond(), (Lines{"ライセンス 使用許諾\\n二行目"}));
     Button(w, "Button1")->setFocus();
-    EXPECT_EQ(Said(), (Lines{"同意するの 確認"}));
+    EXPECT_EQ(SaidSecond(), (Lines{"同意するの 確認"}));
     Key(Qt::Key_Space);
   });
   const fs::path folder = environment_.home / "テスマ2";
@@ -218,16 +204,17 @@ TEST_F(SetupWindowsTest, StandardInstallWithTheDesktopBoxCleared) {
     EXPECT_TRUE(Button(w, "Button2")->isVisible()) << "SET=1 offers the custom install";
     EXPECT_TRUE(Box(w, 1)->isVisible());
     EXPECT_FALSE(Box(w, 3)->isVisible()) << "no ChkBox line: hidden";
-    const Lines opening = Said();
+    const Lines opening = SaidSecond();
     EXPECT_EQ(opening.front(), "標準インストールの 確認");
     EXPECT_NE(std::find(opening.begin(), opening.end(), "テスマ2のインストール "), opening.end());
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Box(w, 1));
-    EXPECT_EQ(Said(), (Lines{"カスタムインストールの 確認", "デスクトップにショートカットを作成の　切り替え ﾁｪｯｸ "}));
+    EXPECT_EQ(SaidSecond(),
+              (Lines{"カスタムインストールの 確認", "デスクトップにショートカットを作成の　切り替え ﾁｪｯｸ "}));
     Key(Qt::Key_Space);
     EXPECT_FALSE(Box(w, 1)->isChecked());
-    EXPECT_EQ(Said().back(), "デスクトップにショートカットを作成の　切り替え ﾁｪｯｸ ﾅｼ ");
+    EXPECT_EQ(SaidSecond().back(), "デスクトップにショートカットを作成の　切り替え ﾁｪｯｸ ﾅｼ ");
     dialogs_.ExpectYesNo(true, "標準インストール先" + folder.string() + "にインストールしますか")
         .ExpectMessage("インストールが完了しました");
     Button(w, "Button1")->click();
