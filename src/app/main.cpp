@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   tesma::SystemClock clock;
   // The beep may be asked for on the speech thread; the window system is only touched on this one.
   std::unique_ptr<tesma::Speech> speech = tesma::MakeSpeech(paths.HasetIni(), [] {
-    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
   });
   tesma::QtDialogs dialogs(*speech);
   try {

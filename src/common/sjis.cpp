@@ -17,9 +17,9 @@ constexpr char32_t kLeadByte = 0xFFFFFFFE;
 
 // Built once from glibc's own CP932 converter, so the fast paths and iconv can never disagree.
 struct Tables {
-  std::array<std::uint16_t, 0x10000> encode{};    // BMP code point -> CP932 code
-  std::array<char32_t, 0x100> single{};           // byte -> code point, kLeadByte or kNoChar
-  std::array<char32_t, 0x10000> pair{};           // lead << 8 | trail -> code point or kNoChar
+  std::array<std::uint16_t, 0x10000> encode{};  // BMP code point -> CP932 code
+  std::array<char32_t, 0x100> single{};         // byte -> code point, kLeadByte or kNoChar
+  std::array<char32_t, 0x10000> pair{};         // lead << 8 | trail -> code point or kNoChar
 
   Tables() {
     encode.fill(kNoCode);
@@ -40,8 +40,11 @@ struct Tables {
       iconv(toCp, nullptr, nullptr, nullptr, nullptr);
       if (iconv(toCp, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) continue;
       std::size_t n = sizeof out - ol;
-      if (n == 1) encode[c] = out[0];
-      else if (n == 2) encode[c] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+      if (n == 1) {
+        encode[c] = out[0];
+      } else if (n == 2) {
+        encode[c] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+      }
     }
     auto decode = [&](const unsigned char* bytes, std::size_t len, int& err) -> char32_t {
       char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
@@ -55,8 +58,8 @@ struct Tables {
         return kNoChar;
       }
       if (sizeof out - ol != 4) return kNoChar;
-      return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-             static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+      return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 | static_cast<char32_t>(out[2]) << 16 |
+             static_cast<char32_t>(out[3]) << 24;
     };
     for (int b = 0; b < 0x100; ++b) {
       unsigned char in[1] = {static_cast<unsigned char>(b)};

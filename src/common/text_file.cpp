@@ -43,9 +43,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::filesystem::path& file) {
-  return SplitLines(ReadTextFile(file));
-}
+std::vector<std::string> ReadTextLines(const std::filesystem::path& file) { return SplitLines(ReadTextFile(file)); }
 
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
   const std::string failed = file.string() + " に書き込めません";

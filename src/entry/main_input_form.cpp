@@ -33,6 +33,7 @@
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "store/definitions.h"
+#include "store/entry_record.h"
 
 namespace tesma {
 namespace {
@@ -258,7 +259,7 @@ int TMainInputF::RowWidth(const std::string& name) const {
 
 void TMainInputF::AddRow(WindowBuilder& form, const TeigiType& definition, int& y) {
   const std::string& name = definition.fieldName;
-  const ItiranType& data = app_.session.inputData;
+  const ItiranType& entry = app_.session.inputData;
   const int rowHeight = conventions_->RowHeight();
   InputType row;
   row.fieldName = name;
@@ -274,15 +275,15 @@ void TMainInputF::AddRow(WindowBuilder& form, const TeigiType& definition, int& 
     row.control = edit;
     std::string text;
     if (name == "timeline") {
-      text = DateText(data.timeline, "年月日");
+      text = DateText(entry.timeline, "年月日");
     } else if (name == "idno") {
-      if (data.idNo > 0) text = std::to_string(data.idNo);
+      if (entry.idNo > 0) text = std::to_string(entry.idNo);
     } else if (name == "time1" || name == "time2") {
-      text = name == "time1" ? data.time1 : data.time2;
+      text = name == "time1" ? entry.time1 : entry.time2;
     } else if (name == "url") {
-      text = data.URL;
+      text = entry.URL;
     } else if (int n = NumberInName(name, 10)) {
-      text = data.koumoku[static_cast<std::size_t>(n - 1)];
+      text = entry.koumoku[static_cast<std::size_t>(n - 1)];
     }
     edit->setText(Q(text));
     // Attached after the opener's text, so that a longer stored text is shown whole.
@@ -326,7 +327,7 @@ void TMainInputF::AddRow(WindowBuilder& form, const TeigiType& definition, int& 
     row.control = memo_;
     height = ToInt(FieldOf(kMemoHeights, ValidZoomLevel(app_.shared.display.zoomLevel)));
     memo_->setGeometry(kControlLeft, y, std::max(100, width() - kControlLeft - 30), height);
-    memo_->setPlainText(Q(data.Memo));
+    memo_->setPlainText(Q(entry.Memo));
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -765,7 +766,7 @@ void TMainInputF::HensyuCon(int tag) {
 }
 
 bool TMainInputF::InputChk() {
-  ItiranType& data = app_.session.inputData;
+  ItiranType& entry = app_.session.inputData;
   for (InputType& row : rows_) {
     const std::string& name = row.fieldName;
     if (row.kind == RowKind::Edit) {
@@ -776,13 +777,13 @@ bool TMainInputF::InputChk() {
           FocusRow(row);
           return false;
         }
-        (name == "time1" ? data.time1 : data.time2) = text;
+        (name == "time1" ? entry.time1 : entry.time2) = text;
       } else if (name == "timeline") {
-        if (const std::int32_t date = DateInputOf(text, CurrentYear()); date > 0) data.timeline = date;
+        if (const std::int32_t date = DateInputOf(text, CurrentYear()); date > 0) entry.timeline = date;
       } else if (name == "url") {
-        data.URL = text;
+        entry.URL = text;
       } else if (IsKoumoku(name)) {
-        if (const int n = NumberInName(name, 10)) data.koumoku[static_cast<std::size_t>(n - 1)] = text;
+        if (const int n = NumberInName(name, 10)) entry.koumoku[static_cast<std::size_t>(n - 1)] = text;
       }
     } else if (row.kind == RowKind::Combo) {
       const int n = NumberInName(name, 3);
@@ -790,44 +791,21 @@ bool TMainInputF::InputChk() {
       const std::vector<Offered>& offered = offered_[static_cast<std::size_t>(n - 1)];
       const int position = static_cast<QComboBox*>(row.control)->currentIndex();
       if (position >= 0 && position < static_cast<int>(offered.size())) {
-        data.select[static_cast<std::size_t>(n - 1)] = offered[static_cast<std::size_t>(position)].id;
+        entry.select[static_cast<std::size_t>(n - 1)] = offered[static_cast<std::size_t>(position)].id;
       }
     } else if (row.kind == RowKind::Memo) {
-      data.Memo = MemoTextOf(*memo_);
+      entry.Memo = MemoTextOf(*memo_);
     }
   }
   return true;
 }
 
 void TMainInputF::TourokuCon() {
-  ItiranType& data = app_.session.inputData;
-  TableCursor& table = app_.store.Table();
-  table.Open(kYoteiTable);
-  struct Closer {
-    TableCursor& cursor;
-    ~Closer() { cursor.Close(); }
-  } closer{table};
-  if (table.Locate("idNo", Value(data.idNo))) {
-    table.Edit();
-  } else {
-    table.Append();
-  }
-  auto time = [](const std::string& text) { return text.empty() ? Value() : Value(ToInt(text)); };
-  table.SetField("timeline", Value(data.timeline));
-  table.SetField("time1", time(data.time1));
-  table.SetField("time2", time(data.time2));
-  for (std::size_t n = 0; n < data.koumoku.size(); ++n) {
-    table.SetField("koumoku" + std::to_string(n + 1), Value(data.koumoku[n]));
-  }
-  table.SetField("URL", Value(data.URL));
-  for (std::size_t n = 0; n < data.select.size(); ++n) {
-    table.SetField("select" + std::to_string(n + 1), Value(std::max(data.select[n], 0)));
-  }
+  ItiranType& entry = app_.session.inputData;
+  ScopedTable table(app_.store.Table(), kYoteiTable);
   // Without a memo row the window never showed the memo, so the stored one stays.
-  if (memo_) table.SetField("Memo", Value(data.Memo));
-  table.SetField("DelChk", Value(0));
-  table.Post();
-  data.idNo = static_cast<std::int32_t>(VariantInt(table.Field("idNo"), data.idNo));
+  PostEntry(*table, entry, memo_ ? MemoField::Write : MemoField::Keep);
+  entry.idNo = static_cast<std::int32_t>(VariantInt(table->Field("idNo"), entry.idNo));
 }
 
 int TMainInputF::CurrentYear() const {

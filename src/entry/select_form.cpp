@@ -11,6 +11,7 @@
 #include "context/app_context.h"
 #include "entry/program_title.h"
 #include "entry/word_list.h"
+#include "speech/modal.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 

@@ -14,6 +14,7 @@
 #include "main/main_grid_model.h"
 #include "speech/modal.h"
 #include "speech/window_conventions.h"
+#include "store/entry_record.h"
 
 namespace tesma {
 
@@ -132,27 +133,16 @@ void TForm1::SeratPasteCon() {
   std::string lead;
   if (app_.dialogs.YesNo(question)) {
     DataModule& store = app_.store;
-    TableCursor& table = store.Table();
     {
       Transaction transaction(store.M1db());
-      table.Open("YoteiTable");
+      ScopedTable table(store.Table(), kYoteiTable);
       for (const ItiranType& e : buffer) {
-        table.Append();
-        table.SetField("timeline", Value(target));
-        if (!e.time1.empty()) table.SetField("time1", Value(NumberOf(e.time1)));
-        if (!e.time2.empty()) table.SetField("time2", Value(NumberOf(e.time2)));
-        for (int i = 0; i < 10; ++i) {
-          table.SetField("koumoku" + std::to_string(i + 1), Value(e.koumoku[static_cast<std::size_t>(i)]));
-        }
-        table.SetField("URL", Value(e.URL));
-        for (int i = 0; i < 3; ++i) {
-          table.SetField("select" + std::to_string(i + 1), Value(e.select[static_cast<std::size_t>(i)]));
-        }
-        table.SetField("Memo", Value(e.Memo));
-        table.SetField("DelChk", Value(0));
-        table.Post();
+        // A pasted entry is a new row on the target day.
+        ItiranType copy = e;
+        copy.idNo = 0;
+        copy.timeline = target;
+        PostEntry(*table, copy);
       }
-      table.Close();
       transaction.Commit();
     }
     DataSQLSet();

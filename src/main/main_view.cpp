@@ -16,21 +16,9 @@
 #include "main/main_menu.h"
 #include "speech/display_scheme.h"
 #include "speech/window_conventions.h"
+#include "store/entry_record.h"
 
 namespace tesma {
-
-namespace {
-
-std::string TextOf(const Value& value) {
-  if (value.IsNull()) return {};
-  if (const auto* i = std::get_if<std::int64_t>(&value.v)) return std::to_string(*i);
-  if (const auto* d = std::get_if<double>(&value.v)) return std::to_string(static_cast<std::int64_t>(*d));
-  return std::get<std::string>(value.v);
-}
-
-std::int32_t IntOf(const Value& value) { return static_cast<std::int32_t>(VariantInt(value, 0)); }
-
-}  // namespace
 
 std::string TForm1::MyCalendarText() const {
   return MyCalendarTitle(app_.paths.File(kMyCalendarFile), app_.session.myCalendar, app_.session.myCalendarInTitle,
@@ -62,35 +50,7 @@ void TForm1::DataSet() {
     app_.store.ReportDatabaseError(e.what());
     return;
   }
-  std::vector<ItiranType> entries;
-  entries.reserve(static_cast<std::size_t>(rows.RowCount()));
-  const int idNo = rows.ColumnIndex("idNo"), timeline = rows.ColumnIndex("timeline"), time1 = rows.ColumnIndex("time1"),
-            time2 = rows.ColumnIndex("time2"), url = rows.ColumnIndex("URL"), memo = rows.ColumnIndex("Memo");
-  int koumoku[10], select[3];
-  for (int i = 0; i < 10; ++i) koumoku[i] = rows.ColumnIndex("koumoku" + std::to_string(i + 1));
-  for (int i = 0; i < 3; ++i) select[i] = rows.ColumnIndex("select" + std::to_string(i + 1));
-  // Texts are taken from the result without an intermediate value; a number stored in a text column
-  // still reads as its digits.
-  auto text = [&rows](int r, int c) -> std::string {
-    if (c < 0 || rows.IsNullAt(r, c)) return {};
-    std::string_view t = rows.TextAt(r, c);
-    return t.empty() ? TextOf(rows.At(r, c)) : std::string(t);
-  };
-  auto number = [&rows](int r, int c) { return c < 0 ? 0 : IntOf(rows.At(r, c)); };
-  auto digits = [&rows](int r, int c) { return c < 0 ? std::string() : TextOf(rows.At(r, c)); };
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    ItiranType e;
-    e.idNo = number(r, idNo);
-    e.timeline = number(r, timeline);
-    e.time1 = digits(r, time1);
-    e.time2 = digits(r, time2);
-    for (int i = 0; i < 10; ++i) e.koumoku[static_cast<std::size_t>(i)] = text(r, koumoku[i]);
-    for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = number(r, select[i]);
-    e.URL = text(r, url);
-    e.Memo = text(r, memo);
-    entries.push_back(std::move(e));
-  }
-  viewEntries_ = std::move(entries);
+  viewEntries_ = EntriesOf(rows);
 }
 
 void TForm1::GridHyoji() {

@@ -175,9 +175,9 @@ void Cp932Guard::CleanLineEditLater(QLineEdit* edit) {
         this,
         [this, target] {
           if (!target) return;
-          const QString text = target->text();
+          const QString current = target->text();
           bool refused = false;
-          std::vector<Change> changes = ChangesOf(text, refused);
+          std::vector<Change> changes = ChangesOf(current, refused);
           if (changes.empty()) return;
           int cursor = target->cursorPosition();
           for (auto it = changes.rbegin(); it != changes.rend(); ++it) {

@@ -6,20 +6,13 @@
 #include <QColor>
 #include <string>
 
+#include "speech/window_state.h"
+
 class QFont;
 class QTableView;
 class QWidget;
 
 namespace tesma {
-
-// The display preferences as the program holds them while it runs (ColorScheme 1..8, ZoomLevel 1..8).
-struct DisplayState {
-  int colorScheme = 2;
-  int zoomLevel = 1;
-};
-
-inline constexpr int kColorSchemeCount = 8;
-inline constexpr int kZoomLevelCount = 8;
 
 // A hand-edited value outside 1..8 gives the default scheme (2) or the standard size (level 1), so
 // that a window always opens readable.

@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "speech/window_state.h"
+
 class QWidget;
 
 namespace tesma {
 
 // The ReturnText of a window that changed something its opener shows.
 inline constexpr char kChanged[] = "変更";
-
-struct ModalState {
-  std::string openMode;    // OpenMode
-  std::string returnText;  // ReturnText
-};
 
 // How OpenModal runs a window. Production runs it in a nested event loop until it closes; tests put
 // in their own runner for the duration of a test.

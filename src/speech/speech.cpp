@@ -1,7 +1,6 @@
 #include "speech/speech.h"
 
 #include <cstdio>
-
 #include <utility>
 
 #include "common/ini.h"
@@ -90,7 +89,8 @@ std::unique_ptr<Speech> MakeSpeech(const SpeechSettings& settings, std::function
     case SpeechSettings::Output::Speechd: {
       SpeechdEvents events;
       events.unavailable = [beep = std::move(beep)] {
-        std::fputs("tesma2: 音声サーバー speech-dispatcher に接続できません。音声なしで続け、接続を試し続けます。\n", stderr);
+        std::fputs("tesma2: 音声サーバー speech-dispatcher に接続できません。音声なしで続け、接続を試し続けます。\n",
+                   stderr);
         if (beep) beep();
       };
       events.connected = [] { std::fputs("tesma2: 音声サーバーに接続しました。\n", stderr); };

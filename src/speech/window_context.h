@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "speech/display_scheme.h"
-#include "speech/modal.h"
+#include "speech/window_state.h"
 
 class QWidget;
 
@@ -16,19 +15,6 @@ namespace tesma {
 
 class Speech;
 class Dialogs;
-
-// One per program run; outlives every window.
-struct SharedWindowState {
-  // The selected text of the focused text field just before the last arrow key was handled
-  // (PrevSelection), to tell whether a selection grew or shrank.
-  std::string prevSelection;
-  // An input-method composition is open (ImeComposing); caret reading keeps quiet meanwhile.
-  bool imeComposing = false;
-  ModalState modal;
-  DisplayState display;
-  // Form.ini was missing at start-up (NoGeometryStore): every window opens maximised for the run.
-  bool noGeometryStore = false;
-};
 
 struct WindowContext {
   Speech* speech = nullptr;

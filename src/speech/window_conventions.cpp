@@ -24,6 +24,7 @@
 #include "common/geometry.h"
 #include "common/text.h"
 #include "speech/caret_reading.h"
+#include "speech/display_scheme.h"
 #include "speech/speech.h"
 
 namespace tesma {

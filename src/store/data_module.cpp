@@ -195,15 +195,11 @@ std::string DataModule::ReadMemo(std::int64_t idNo) {
 }
 
 void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
-  struct Closer {
-    TableCursor& cursor;
-    ~Closer() { cursor.Close(); }
-  } closer{table1_};
-  table1_.Open(kYoteiTable);
-  if (!table1_.Locate("idNo", idNo)) return;
-  table1_.Edit();
-  table1_.SetField("Memo", text);
-  table1_.Post();
+  ScopedTable table(table1_, kYoteiTable);
+  if (!table->Locate("idNo", idNo)) return;
+  table->Edit();
+  table->SetField("Memo", text);
+  table->Post();
 }
 
 bool DataModule::LoadDefinitions() {

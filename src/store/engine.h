@@ -259,4 +259,19 @@ class TableCursor {
   std::vector<bool> assigned_;
 };
 
+// A table opened on a cursor for one scope and closed on the way out, so that an error thrown in
+// between leaves no unposted edit and no open table on a cursor that others share.
+class ScopedTable {
+ public:
+  ScopedTable(TableCursor& cursor, std::string name) : cursor_(cursor) { cursor_.Open(std::move(name)); }
+  ~ScopedTable() { cursor_.Close(); }
+  ScopedTable(const ScopedTable&) = delete;
+  ScopedTable& operator=(const ScopedTable&) = delete;
+  TableCursor& operator*() const { return cursor_; }
+  TableCursor* operator->() const { return &cursor_; }
+
+ private:
+  TableCursor& cursor_;
+};
+
 }  // namespace tesma

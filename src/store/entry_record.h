@@ -2,12 +2,17 @@
 
 // An entry of YoteiTable as the program holds it in memory: the grids, the entry clipboard, the
 // entry that travels to the entry window, exports and extraction results all use this one record.
+// Reading a result into entries and writing an entry into a row happen here only.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tesma {
+
+class Rows;
+class TableCursor;
 
 // One entry as the grids hold it.
 struct ItiranType {
@@ -20,5 +25,19 @@ struct ItiranType {
   std::string Memo;
   bool marked = false;
 };
+
+// Every row of a YoteiTable result, in result order. A column the result lacks reads as empty or 0,
+// NULL as empty or 0, and a number stored in a text column as its digits.
+std::vector<ItiranType> EntriesOf(const Rows& rows);
+
+// Whether PostEntry writes the memo: an entry window without a memo row never showed it, so the
+// stored memo stays.
+enum class MemoField { Write, Keep };
+
+// Writes entry into YoteiTable through table, which must be open on it: the row of entry.idNo when
+// there is one, else a new row (idNo 0 always gives a new row). An empty time is stored as NULL, a
+// choice number below 0 (no item of its list has one) as 0, the list's placeholder; the entry is
+// not in the trash afterwards. The cursor then stands on the written row. Throws TesmaError.
+void PostEntry(TableCursor& table, const ItiranType& entry, MemoField memo = MemoField::Write);
 
 }  // namespace tesma

@@ -64,22 +64,18 @@ void DataModule::StorePassword(std::string_view text) {
   }
   // The digest column comes before the first digest is written.
   AddColumnIfMissing(kSelectTable, kPasswordDigestColumn, "TEXT");
-  struct Closer {
-    TableCursor& cursor;
-    ~Closer() { cursor.Close(); }
-  } closer{table1_};
-  table1_.Open(kSelectTable);
-  if (table1_.Locate({{"selectSyu", Value(0)}, {"id", Value(0)}})) {
-    table1_.Edit();
+  ScopedTable table(table1_, kSelectTable);
+  if (table->Locate({{"selectSyu", Value(0)}, {"id", Value(0)}})) {
+    table->Edit();
   } else {
-    table1_.Append();
+    table->Append();
   }
-  table1_.SetField("id", Value(0));
-  table1_.SetField("selectSyu", Value(0));
-  table1_.SetField("SelectStr", digest.empty() ? Value("") : Value(kPasswordMarker));
-  table1_.SetField(kPasswordDigestColumn, digest.empty() ? Value() : Value(digest));
-  table1_.SetField("SortNo", Value(0));
-  table1_.Post();
+  table->SetField("id", Value(0));
+  table->SetField("selectSyu", Value(0));
+  table->SetField("SelectStr", digest.empty() ? Value("") : Value(kPasswordMarker));
+  table->SetField(kPasswordDigestColumn, digest.empty() ? Value() : Value(digest));
+  table->SetField("SortNo", Value(0));
+  table->Post();
   passwordText_ = digest.empty() ? "" : kPasswordMarker;
   passwordDigest_ = digest;
 }

@@ -31,11 +31,11 @@ struct EncodeCase {
 TEST(Cp932, EncodesAndDecodesTheCharactersUsersType) {
   const EncodeCase cases[] = {
       {"abc", "abc", "abc"},
-      {"ｱｲｳﾞ｡", "\xB1\xB2\xB3\xDE\xA1", "ｱｲｳﾞ｡"},        // half-width katakana: one byte each
+      {"ｱｲｳﾞ｡", "\xB1\xB2\xB3\xDE\xA1", "ｱｲｳﾞ｡"},  // half-width katakana: one byte each
       {"あ漢", "\x82\xA0\x8A\xBF", "あ漢"},
-      {"〜", "\x81\x60", "～"},                           // the input method's wave dash comes back full-width
+      {"〜", "\x81\x60", "～"},  // the input method's wave dash comes back full-width
       {"～", "\x81\x60", "～"},
-      {"①Ⅰ㈱", "\x87\x40\x87\x54\x87\x8A", "①Ⅰ㈱"},     // NEC specials that plain Shift_JIS refuses
+      {"①Ⅰ㈱", "\x87\x40\x87\x54\x87\x8A", "①Ⅰ㈱"},  // NEC specials that plain Shift_JIS refuses
       {"¥", "\x5C", "\\"},
       {"−", "\x81\x7C", "－"},
   };
@@ -65,8 +65,8 @@ TEST(Cp932, RefusesWhatItCannotHoldAndNamesIt) {
 }
 
 TEST(Cp932, DecodeRejectsBrokenBytesWithTheirOffset) {
-  EXPECT_THROW(Cp932Decode("ab\x82"), TesmaError);      // lead byte at the end
-  EXPECT_THROW(Cp932Decode("\x85\x40"), TesmaError);    // undefined code
+  EXPECT_THROW(Cp932Decode("ab\x82"), TesmaError);    // lead byte at the end
+  EXPECT_THROW(Cp932Decode("\x85\x40"), TesmaError);  // undefined code
   try {
     Cp932Decode("abc\x85\x40");
     FAIL();
@@ -111,11 +111,11 @@ TEST(Cp932, LengthsCutsAndPositionsCountCp932Bytes) {
 TEST(Cp932, CompareFollowsTheCp932ByteOrder) {
   // Half-width kana (one byte, A1-DF) sort above most double-byte characters, as the bytes do.
   EXPECT_LT(Cp932Compare("A", "a"), 0);
-  EXPECT_LT(Cp932Compare("あ", "ア"), 0);      // 82A0 < 8341
-  EXPECT_LT(Cp932Compare("亜", "ｱ"), 0);       // 889F < B1
-  EXPECT_LT(Cp932Compare("①", "亜"), 0);       // 8740 < 889F
-  EXPECT_LT(Cp932Compare("漢", "😀"), 0);      // unmappable last
-  EXPECT_EQ(Cp932Compare("〜", "～"), 0);      // the same bytes
+  EXPECT_LT(Cp932Compare("あ", "ア"), 0);  // 82A0 < 8341
+  EXPECT_LT(Cp932Compare("亜", "ｱ"), 0);   // 889F < B1
+  EXPECT_LT(Cp932Compare("①", "亜"), 0);   // 8740 < 889F
+  EXPECT_LT(Cp932Compare("漢", "😀"), 0);   // unmappable last
+  EXPECT_EQ(Cp932Compare("〜", "～"), 0);  // the same bytes
   EXPECT_LT(Cp932Compare("あ", "あい"), 0);
   EXPECT_EQ(Cp932Compare("", ""), 0);
 }

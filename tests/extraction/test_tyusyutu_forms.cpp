@@ -35,7 +35,7 @@ class TyusyutuFormTest : public MainFormTest {
     modals_.Push([&](QWidget& window) {
       auto* form = dynamic_cast<TTyusyutuInputF*>(&window);
       ASSERT_NE(form, nullptr);
-      Settle();
+      WaitForAnnouncement();
       script(*form);
     });
     Menu("tyusyutu1");
@@ -44,7 +44,7 @@ class TyusyutuFormTest : public MainFormTest {
     modals_.Push([&, script](QWidget& window) {
       auto* list = dynamic_cast<TTyusyutuItiranF*>(&window);
       ASSERT_NE(list, nullptr);
-      Settle();
+      WaitForAnnouncement();
       script(*list);
     });
   }
@@ -59,20 +59,20 @@ TEST_F(TyusyutuFormTest, AFuzzyTextConditionListsItsEntriesWithTheCaption) {
   Start();
   Conditions([&](TTyusyutuInputF& form) {
     EXPECT_EQ(form.windowTitle().toStdString(), "抽出　日付");
-    EXPECT_EQ(Spoken(), "抽出　日付 いつからの 文字入力 ");
+    EXPECT_TRUE(SaysLast("抽出　日付 いつからの 文字入力 "));
     EXPECT_FALSE(form.Button1()->isEnabled());
     ASSERT_EQ(form.Rows().size(), 18u);
     EXPECT_EQ(Row(form, "select1").combo->itemText(0).toStdString(), "抽出なし");
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    Settle();
+    Said();
     EXPECT_EQ(form.windowTitle().toStdString(), "抽出　件名");
-    TypeText(subject, "がっこう");
+    Type(subject, QString::fromUtf8("がっこう"));
     EXPECT_TRUE(form.Button1()->isEnabled());
     ExpectList([&](TTyusyutuItiranF& list) {
       EXPECT_EQ(list.Entries().size(), 3u);
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日 火曜 ～ 2005年 3月19日土曜 3件");
-      EXPECT_EQ(Spoken().rfind("抽出結果 2005年 3月 1日 火曜 ～ 2005年 3月19日土曜 3件 1 ", 0), 0u) << Spoken();
+      EXPECT_TRUE(SaysLastStarting("抽出結果 2005年 3月 1日 火曜 ～ 2005年 3月19日土曜 3件 1 "));
       QTest::keyClick(list.Grid1(), Qt::Key_Escape);
     });
     QTest::keyClick(subject, Qt::Key_F5);
@@ -88,7 +88,7 @@ TEST_F(TyusyutuFormTest, NothingFoundAndARefusedPatternAreSaidAndChangeNoMark) {
   Conditions([&](TTyusyutuInputF& form) {
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    TypeText(subject, "会議(");
+    Type(subject, QString::fromUtf8("会議("));
     dialogs_.ExpectMessage("missing ): 会議(");
     QTest::keyClick(subject, Qt::Key_F5);
     EXPECT_EQ(Marks(), "000100");
@@ -102,7 +102,7 @@ TEST_F(TyusyutuFormTest, NothingFoundAndARefusedPatternAreSaidAndChangeNoMark) {
 
     QLineEdit* start = Row(form, "time1").edit1;
     start->setFocus();
-    TypeText(start, "2400");
+    Type(start, QString::fromUtf8("2400"));
     dialogs_.ExpectMessage("時間は0時0分から23時59分までにして下さい");
     QTest::keyClick(start, Qt::Key_F5);
     QTest::keyClick(start, Qt::Key_Escape);
@@ -117,20 +117,20 @@ TEST_F(TyusyutuFormTest, TheListPagesByDateWithItsEdgesAndMovingToTheTrashReread
   Conditions([&](TTyusyutuInputF& form) {
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    TypeText(subject, "学校|がっこう");
+    Type(subject, QString::fromUtf8("学校|がっこう"));
     ExpectList([&](TTyusyutuItiranF& list) {
       QTableView* grid = list.Grid1();
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日火曜 2件");
       QTest::keyClick(grid, Qt::Key_PageUp);
-      EXPECT_EQ(Spoken().rfind("これ以下は移動できません ", 0), 0u) << Spoken();
+      EXPECT_TRUE(SaysLastStarting("これ以下は移動できません "));
       QTest::keyClick(grid, Qt::Key_PageDown);
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 5日土曜 1件");
       QTest::keyClick(grid, Qt::Key_PageDown);
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月19日土曜 1件");
       QTest::keyClick(grid, Qt::Key_PageDown);
-      EXPECT_EQ(Spoken().rfind("これ以上は移動できません ", 0), 0u) << Spoken();
+      EXPECT_TRUE(SaysLastStarting("これ以上は移動できません "));
       QTest::keyClick(grid, Qt::Key_Space);
-      EXPECT_EQ(Spoken(), "ﾁｪｯｸ");
+      EXPECT_TRUE(SaysLast("ﾁｪｯｸ"));
       dialogs_.ExpectYesNo(true, "選択された 1件のデータを 削除しますか\r\n※削除されたデータは　ゴミ箱に入ります");
       QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月19日土曜 0件");
@@ -149,10 +149,10 @@ TEST_F(TyusyutuFormTest, F5WithoutConditionsListsEveryLiveEntryAndItsCopyCanBePa
   EXPECT_FALSE(form_->Action("searthen3")->isEnabled());
   modals_.Push([&](QWidget& window) {
     auto& form = dynamic_cast<TTyusyutuInputF&>(window);
-    Settle();
+    Said();
     QLineEdit* date = Row(form, "timeline").edit1;
     // A date typed and taken back: something changed, and no condition is left.
-    TypeText(date, "0301");
+    Type(date, QString::fromUtf8("0301"));
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(date->text().toStdString(), "2005年 3月 1日");
     date->clear();
@@ -165,9 +165,9 @@ TEST_F(TyusyutuFormTest, F5WithoutConditionsListsEveryLiveEntryAndItsCopyCanBePa
                                     {Qt::Key_Space, Qt::NoModifier},
                                     {Qt::Key_C, Qt::ControlModifier}}) {
         QTest::keyClick(list.Grid1(), key, modifiers);
-        Settle();
+        if (key != Qt::Key_C) Said();
       }
-      EXPECT_EQ(Spoken(), "2件のコピー");
+      EXPECT_TRUE(SaysLast("2件のコピー"));
       QTest::keyClick(list.Grid1(), Qt::Key_Escape);
     });
     QTest::keyClick(date, Qt::Key_F5);
@@ -188,7 +188,7 @@ TEST_F(TyusyutuFormTest, CutAsksOnceTheUrlOpensAndTheDisplayFormIsSwitchedAndSto
   Conditions([&](TTyusyutuInputF& form) {
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    TypeText(subject, "がっこう");
+    Type(subject, QString::fromUtf8("がっこう"));
     ExpectList([&](TTyusyutuItiranF& list) {
       QTableView* grid = list.Grid1();
       int urlColumn = 0;
@@ -199,17 +199,17 @@ TEST_F(TyusyutuFormTest, CutAsksOnceTheUrlOpensAndTheDisplayFormIsSwitchedAndSto
 
       list.Menus().Action("hyoji1")->trigger();
       EXPECT_EQ(list.windowTitle().toStdString(), "抽出結果 2005年 3月 1日火曜 1件");
-      EXPECT_EQ(Spoken().rfind("抽出 ", 0), 0u) << Spoken();
+      EXPECT_TRUE(SaysLastStarting("抽出 "));
       list.Menus().Action("H1")->trigger();
       EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kExtractionListForm), "1");
       list.Menus().Action("hyoji2")->trigger();
       EXPECT_EQ(list.Entries().size(), 3u);
 
       QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
-      EXPECT_EQ(Spoken(), "すべて選択");
+      EXPECT_TRUE(SaysLast("すべて選択"));
       dialogs_.ExpectYesNo(true, "選択された 3件のデータを 切り取りますか");
       QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
-      EXPECT_EQ(Spoken().rfind("3件の データを切り取りました", 0), 0u) << Spoken();
+      EXPECT_TRUE(SaysLastStarting("3件の データを切り取りました"));
       EXPECT_TRUE(list.Entries().empty());
       QTest::keyClick(grid, Qt::Key_Escape);
     });
@@ -227,12 +227,12 @@ TEST_F(TyusyutuFormTest, AnEntryCorrectedFromTheListIsShownCorrected) {
   Conditions([&](TTyusyutuInputF& form) {
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    TypeText(subject, "行事");
+    Type(subject, QString::fromUtf8("行事"));
     ExpectList([&](TTyusyutuItiranF& list) {
       ASSERT_EQ(list.Entries().size(), 1u);
       modals_.Push([&](QWidget& window) {
         auto& entry = dynamic_cast<TMainInputF&>(window);
-        Settle();
+        Said();
         EXPECT_EQ(entry.EditOf("koumoku1")->text().toStdString(), "ガッコウ行事");
         entry.EditOf("koumoku1")->setFocus();
         entry.EditOf("koumoku1")->setText(QStringLiteral("ガッコウ行事（延期）"));
@@ -256,7 +256,7 @@ TEST_F(TyusyutuFormTest, EntriesMovedToTheTrashFromTheListEnableTheMainWindowsTr
   Conditions([&](TTyusyutuInputF& form) {
     QLineEdit* subject = Row(form, "koumoku1").edit1;
     subject->setFocus();
-    TypeText(subject, "ガッコウ");
+    Type(subject, QString::fromUtf8("ガッコウ"));
     ExpectList([&](TTyusyutuItiranF& list) {
       QTest::keyClick(list.Grid1(), Qt::Key_A, Qt::ControlModifier);
       dialogs_.ExpectYesNo(true);

@@ -37,7 +37,8 @@ std::string Mutate(std::string input, const std::vector<std::string>& seeds, std
         break;
       case 3: {
         // Bytes that matter to the readers: line ends, separators, CP932 lead bytes.
-        static const char special[] = {'\r', '\n', '[', ']', '=', ',', '"', '\x81', '\x82', '\x83', '\xe0', '\xfc', '\0'};
+        static const char special[] = {'\r',   '\n',   '[',    ']',    '=',    ',', '"',
+                                       '\x81', '\x82', '\x83', '\xe0', '\xfc', '\0'};
         input.insert(at, 1, special[random() % sizeof special]);
         break;
       }
