@@ -43,7 +43,9 @@ class HalvexMediumTest : public test::WindowTest {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     voice_ = std::make_unique<Speech>(nullptr, std::make_unique<LineOutput>(speech_.recorder, SpeechPath::Second));
     voice_->VoiceInit();
-    context_ = {.speech = voice_.get(), .dialogs = &dialogs_, .shared = &shared_};
+    context_.speech = voice_.get();
+    context_.dialogs = &dialogs_;
+    context_.shared = &shared_;
     environment_ = {
         Medium(),
         Home(),
