@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 void WriteIni(const fs::path& file, const std::string& text) {
@@ -122,7 +121,9 @@ TEST_F(SetupWindowsTest, TheMenuHasAButtonPerItemInNameOrderThenExit) {
     QPushButton* b = buttons[i];
     EXPECT_EQ(S(b->text()), captions[i]);
     EXPECT_EQ(b->geometry(), QRect(20, 20 + 60 * i, menu.width() - 50, 50));
-    if (i < 2) EXPECT_EQ(b->property("Tag").toInt(), i + 1);
+    if (i < 2) {
+      EXPECT_EQ(b->property("Tag").toInt(), i + 1);
+    }
   }
   EXPECT_EQ(QApplication::focusWidget(), buttons[0]);
   EXPECT_EQ(SaidSecond(), (Lines{"A道具の 確認"}));
