@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <cstdio>
 
 #include "alarms/alarm_con.h"
@@ -15,6 +16,8 @@
 #include "common/tesma_error.h"
 #include "context/app_context.h"
 #include "entry/external_editor.h"
+#include "help/first_view_form.h"
+#include "help/help_form.h"
 #include "main/mainPF.h"
 #include "speech/qt_dialogs.h"
 #include "speech/speech.h"
@@ -89,11 +92,18 @@ int main(int argc, char** argv) {
     tesma::OpenWithoutDesktop(app, target, file);
   });
 
+  app.openHelp = [&app](QWidget* window) { tesma::OpenHelpViewer(app, window); };
+  tesma::MainWindowHooks hooks;
+  tesma::TForm1* mainWindow = nullptr;
+  hooks.showTodaysSchedule = [&app, &mainWindow] { tesma::ShowTodaysSchedule(app, mainWindow); };
   tesma::QtSound sound;
-  tesma::TForm1 form(app);
+  tesma::TForm1 form(app, hooks);
+  mainWindow = &form;
   tesma::AttachAlarms(form, sound);
   tesma::BackupServices backup{store, paths, dialogs, clock};
   form.Hooks().autoBackup = [&backup] { tesma::AutoBackup(backup); };
+  // Without a window manager nobody maximises the window; its size makes it fill the screen either way.
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
   form.showMaximized();
   return QApplication::exec();
 }

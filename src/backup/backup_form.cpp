@@ -99,7 +99,7 @@ TBackupF::TBackupF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app
     FillBackups();
   });
   c.FocusOnOpen(listBox1_);
-  setWindowState(windowState() | Qt::WindowMaximized);
+  Maximise(*this);
 }
 
 TBackupF::~TBackupF() = default;

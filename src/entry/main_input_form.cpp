@@ -158,7 +158,7 @@ TMainInputF::TMainInputF(AppContext& app, QWidget* parent, EntryWindowHooks hook
   layout->setMenuBar(menus_->Bar());
   layout->addWidget(scroll_);
   resize(800, 600);
-  setWindowState(windowState() | Qt::WindowMaximized);
+  Maximise(*this);
 
   ControlAdd();
   QWidget* first = nullptr;

@@ -121,6 +121,9 @@ std::string TSELECTF::OpeningText() const {
   const std::string caption = windowTitle().toStdString();
   if (mode_ == "定義ソート") return "並び替えの選択 " + ItemText(listBox1_->currentRow());
   if (mode_ == "データコピー") return caption + "の選択 " + ItemText(listBox1_->currentRow());
+  if (mode_ == "単語リスト" && listBox1_->currentRow() >= 0) {
+    return caption + "の 選択 " + ItemText(listBox1_->currentRow());
+  }
   return caption + "の 選択";
 }
 

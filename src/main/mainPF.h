@@ -85,6 +85,9 @@ class TForm1 final : public QMainWindow {
   std::string CellStr(int column, int row) const;
   std::string MyCalendarText() const;
   void GridSizeSet();
+  // After the definitions were registered: definitions, choice lists and their titles, the sort
+  // menus, the grid's columns and widths, and the view.
+  void DefinitionsChanged();
   void ARarmHyojiCon();
   void Grid1EndColumnSize();
   // The number cell text of row r (1-based): r, "C" when checked, "A" with an active alarm.

@@ -107,8 +107,8 @@ void TForm1::DataSelectClick(int tag) {
       SetChoiceListTitles();
       yearStartMonth_ = settings.yearStartMonth;
       MenuCheckCon("SyukeiTuki", yearStartMonth_);
+      // Shift+F1 goes on from where it was: only start-up begins the steps at the first field.
       sortKeys_ = settings.sortKeys;
-      sortPosition_ = 0;
       SortStrChkCon();
       SortMenuADD();
       GridSet();

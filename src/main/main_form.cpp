@@ -40,6 +40,7 @@ class MainMenuHost final : public MenuHost {
   AppContext& App() override { return form_.App(); }
   QWidget& Window() override { return form_; }
   void RereadView() override { form_.DataSQLSet(); }
+  void ReloadDefinitions() override { form_.DefinitionsChanged(); }
   void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
   void CopyBufferChanged() override { form_.Check_countCon(); }
   void CountTrash() override { form_.CountTrash(); }

@@ -21,6 +21,9 @@ namespace tesma {
 
 namespace {
 
+constexpr std::int32_t kFirstDate = 18010101;
+constexpr std::int32_t kLastDate = 99991231;
+
 enum class Modifier { None, Shift, Ctrl, Alt };
 
 // One modifier state per key: Alt wins, then Ctrl, then Shift.
@@ -201,8 +204,9 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
         SeartHensyuCon(FindMenuItem(name)->tag);
         break;
       }
-      // In the memo pane the key also does its text work; the grid has none of its own to keep.
-      return gridFocused;
+      // The key is the entry operation's in the memo pane too: the pane's own text work would speak
+      // over the operation's words and paste the desktop's clipboard into the memo.
+      return true;
     }
     case Qt::Key_F4:
       if (mod != Modifier::Ctrl) return false;
@@ -235,7 +239,15 @@ bool TForm1::PageKey(QKeyEvent* key) {
 }
 
 void TForm1::PageUpDownHizukeIdo(int direction, bool large) {
-  viewRange_ = PeriodStep(viewKind_, viewRange_.first, direction, large);
+  const ViewRange next = PeriodStep(viewKind_, viewRange_.first, direction, large);
+  // The calendar ends at 31 December 9999 and starts at 1 January 1801; a step past either end would
+  // wrap the date round to a year the user never asked for.
+  const bool moved = direction > 0 ? next.first > viewRange_.first : next.first < viewRange_.first;
+  if (!moved || next.first < kFirstDate || next.last > kLastDate) {
+    Announce(direction > 0 ? "これより先へは移動できません" : "これより前へは移動できません");
+    return;
+  }
+  viewRange_ = next;
   DataSQLSet();
   std::string lead;
   if ((viewKind_ == kDayView || viewKind_ < 1 || viewKind_ > 4) &&

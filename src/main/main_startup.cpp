@@ -14,6 +14,7 @@
 #include "context/open_window.h"
 #include "entry/external_editor.h"
 #include "entry/input_form.h"
+#include "help/todays_schedule.h"
 #include "main/mainPF.h"
 #include "main/main_menu.h"
 #include "main/sinki_data_sakusei_form.h"
@@ -142,13 +143,10 @@ bool TForm1::StartUpSteps() {
   if (exportBase.back() != '/') exportBase += '/';
   s.exportFolder = exportBase + "TESMA2TEXT/";
 
-  if (hooks_.showTodaysSchedule) {
-    std::string lastText = ReadSetting(haset, haset::kFirstStartDate);
-    int last = lastText.empty() ? 0 : ToInt(lastText);
-    if (s.firstStartMessage && last < s.today) {
-      hooks_.showTodaysSchedule();
-      WriteSetting(haset, haset::kFirstStartDate, std::to_string(s.today));
-    }
+  if (hooks_.showTodaysSchedule &&
+      TodaysScheduleDue(s.firstStartMessage, ReadSetting(haset, haset::kFirstStartDate), s.today)) {
+    hooks_.showTodaysSchedule();
+    WriteSetting(haset, haset::kFirstStartDate, std::to_string(s.today));
   }
 
   std::string yearStart = ReadSetting(VerIniOf(store.DataFolder()), ver::kYearStartMonth);

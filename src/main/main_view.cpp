@@ -173,6 +173,16 @@ void TForm1::GridSizeSet() {
   ApplyColumnWidths();
 }
 
+void TForm1::DefinitionsChanged() {
+  app_.store.LoadDefinitions();
+  app_.store.LoadChoiceLists();
+  SetChoiceListTitles();
+  SortMenuADD();
+  GridSet();
+  GridSizeSet();
+  DataSQLSet();
+}
+
 void TForm1::ApplyColumnWidths() {
   std::string widths = ColumnWidths(app_.paths.GridSizeDat(), "Main", columnKeys_, ZoomLevel());
   if (widths.empty()) return;

@@ -39,6 +39,9 @@ class MenuHost {
   virtual QWidget& Window() = 0;
   // The view is read again from the data set (after entries changed).
   virtual void RereadView() = 0;
+  // The definitions and choice lists are read again and the grid rebuilt on them, then the view
+  // (after the definitions were registered).
+  virtual void ReloadDefinitions() = 0;
   // The view's title and the current row are said again (after a window closed).
   virtual void ReadTitleAndRow() = 0;
   // The entry clipboard may have changed: the paste item follows it.

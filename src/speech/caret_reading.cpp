@@ -112,6 +112,9 @@ void EditCaretSpeak(Speech& speech, const SharedWindowState& state, const QLineE
     const std::string text = shown.toStdString();
     const std::size_t caret = shown.left(field.cursorPosition()).toUtf8().size();
     if (!IsArrow(key)) {
+      // A key that could not change a read-only field has nothing to tell: the character at the caret
+      // would sound like something typed.
+      if (field.isReadOnly()) return;
       speech.SecondReaderSpeakChar(CharBefore(text, caret));
       return;
     }

@@ -140,7 +140,9 @@ std::string GridReading::AfterMove(const Move& move) {
       }
       case Move::End: {
         int last = LastColumn();
-        text = move.edge + HeaderText(last) + " " + CellText(row, last);
+        // A check box has no text: its state is what End tells.
+        text = move.edge +
+               (IsCheckColumn(row, last) ? CellReading(row, last) : HeaderText(last) + " " + CellText(row, last));
         break;
       }
       case Move::Repeat:
@@ -151,7 +153,30 @@ std::string GridReading::AfterMove(const Move& move) {
   return text;
 }
 
+namespace {
+// A typed character would start the view's type-ahead search and move the current cell without a word.
+// The key still goes on to the window, as if the grid had no use for it.
+class NoTypeAhead : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      // Space stays the grid's own: it ticks a check cell.
+      const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() && key->key() != Qt::Key_Space;
+      if (!command && typed) {
+        key->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
 void PrepareGrid(QTableView* grid) {
+  grid->installEventFilter(new NoTypeAhead(grid));
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -75,7 +76,13 @@ class SpeakingMessageBox final : public QMessageBox {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) {
-      if (auto* button = qobject_cast<QAbstractButton*>(watched)) announcer_.SpeakLater(Reading(button));
+      // The box being activated or given back the front is no move of the user's: the opening
+      // announcement already named the button, and saying it again would cut that off.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (button && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        announcer_.SpeakLater(Reading(button));
+      }
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -64,6 +65,11 @@ bool RunGuarded(Dialogs& dialogs, const std::function<void()>& work) {
 }
 
 std::string CheckStateText(bool checked) { return checked ? "ﾁｪｯｸ " : "ﾁｪｯｸ ﾅｼ "; }
+
+void Maximise(QWidget& window) {
+  if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
+  window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
 
 std::string CaptionName(const std::string& caption) {
   std::string name;
@@ -530,7 +536,7 @@ void WindowConventions::KeepGeometry(const std::string& windowKey) {
 void WindowConventions::RestoreGeometry() {
   GeometryKeeper::Restored restored = geometry_->Restore(RectOf(window_->geometry()));
   if (restored.maximised) {
-    window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
+    Maximise(*window_);
   } else {
     window_->setGeometry(restored.rect.left, restored.rect.top, restored.rect.width, restored.rect.height);
   }
@@ -562,7 +568,12 @@ void WindowConventions::KeepColumnWidths(QTableView* grid, const std::string& bl
 
 void WindowConventions::RestoreColumnWidths(ColumnStore& store) {
   std::string widths = ColumnWidths(context_.gridSizeDat, store.blockKey, store.columnKeys, Shared().display.zoomLevel);
-  if (widths.empty()) return;
+  if (widths.empty()) {
+    // Nothing stored for this zoom level: each column as wide as its header and its cells in the
+    // zoom level's font.
+    store.grid->resizeColumnsToContents();
+    return;
+  }
   QHeaderView* header = store.grid->horizontalHeader();
   int count = std::min(FieldCount(widths), header->count());
   for (int column = 0; column < count; ++column) {

@@ -52,6 +52,10 @@ bool RunGuarded(Dialogs& dialogs, const std::function<void()>& work);
 // CheckStateText: "ﾁｪｯｸ " or "ﾁｪｯｸ ﾅｼ ".
 std::string CheckStateText(bool checked);
 
+// Maximises window and gives it the screen's free area as its size, so that it fills the screen even
+// where no window manager carries out the maximising.
+void Maximise(QWidget& window);
+
 // A caption as a name: "件名(&T)" gives "件名", "&Save" gives "Save", "&&" stands for "&".
 std::string CaptionName(const std::string& caption);
 

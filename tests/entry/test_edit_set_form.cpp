@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
@@ -96,6 +97,28 @@ TEST_F(EditSetFormTest, OpensWithTheListTheActiveEditorTickedAndTheMenuAsAtOpeni
   });
   EXPECT_EQ(ReadSetting(paths_.FormIni(), "EditerSet", "Width", ""), "700");
   EXPECT_TRUE(dialogs_.ShownPrompts().empty());
+}
+
+TEST_F(EditSetFormTest, WithoutStoredWidthsEveryHeaderAndCellIsShownWhole) {
+  Given(kThree, 1);
+  for (int zoom : {1, 4}) {
+    SCOPED_TRACE(zoom);
+    app_.shared.display.zoomLevel = zoom;
+    Open([&](TEditSetF& window) {
+      QTableView* grid = window.Grid1();
+      const QFontMetrics cells(grid->font());
+      const QFontMetrics headers(grid->horizontalHeader()->font());
+      QAbstractItemModel* model = grid->model();
+      for (int c = 0; c < model->columnCount(); ++c) {
+        const int width = grid->columnWidth(c);
+        EXPECT_GT(width, headers.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString())) << c;
+        for (int r = 0; r < model->rowCount(); ++r) {
+          EXPECT_GT(width, cells.horizontalAdvance(model->index(r, c).data().toString())) << r << "," << c;
+        }
+      }
+      Key(Qt::Key_Escape);
+    });
+  }
 }
 
 TEST_F(EditSetFormTest, KeysReadCellsRowsAndEdgesAndTheCorrectItemFollowsTheColumn) {

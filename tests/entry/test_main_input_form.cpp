@@ -291,6 +291,21 @@ TEST_F(EntryFormTest, FocusAnnouncementsCaptionsAndMenusFollowTheRow) {
   });
 }
 
+TEST_F(EntryFormTest, KeysThatCannotChangeTheDateRowSayNothingWhileArrowsStillRead) {
+  Run("追加", [&](TMainInputF& w) {
+    TabTo(w, "timeline");
+    const QString before = w.EditOf("timeline")->text();
+    Said();
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_Delete}) Key(key);
+    EXPECT_EQ(w.EditOf("timeline")->text(), before);
+    EXPECT_EQ(SecondOf(Said()), Lines{});
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Right);
+    EXPECT_NE(SecondOf(Said()), Lines{});
+    Key(Qt::Key_Escape);
+  });
+}
+
 TEST_F(EntryFormTest, EditOperationsAreEnabledByTheRowTheSelectionAndTheClipboard) {
   Run("追加", [&](TMainInputF& w) {
     Said();

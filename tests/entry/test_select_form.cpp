@@ -41,7 +41,7 @@ TEST_F(SelectFormTest, TheWordListOffersEveryLineAsWrittenAndReturnsTheChosenOne
     EXPECT_EQ(window.windowTitle(), QStringLiteral("単語リスト - テスマ2"));
     EXPECT_EQ(Items(*window.ListBox1()), (Lines{"会議", "", " 空白 入り ", "会議", "ｶﾀｶﾅ"}));
     EXPECT_EQ(window.ListBox1()->currentRow(), 0);
-    EXPECT_TRUE(SaysPrimary({"単語リスト - テスマ2の 選択"}));
+    EXPECT_TRUE(SaysPrimary({"単語リスト - テスマ2の 選択 会議"}));
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
     // Each move is read on the key's release through the second path.

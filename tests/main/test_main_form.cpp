@@ -530,5 +530,64 @@ TEST_F(MainFormTest, EditingThePersonalCalendarCreatesItAndHandsItToTheDesktop) 
   EXPECT_TRUE(std::filesystem::exists(paths_.File("mycalender.txt")));
 }
 
+TEST_F(MainFormTest, TypedCharactersNeitherMoveTheGridNorSpeak) {
+  MakeDataSet("仕事", {{20050319, 900, "aa"}, {20050319, 1000, "bb"}, {20050319, 1100, "cc"}});
+  TForm1& form = Start();
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(form.HeaderText(form.CurrentColumn()), "件名");
+  Said();
+  for (const char* typed : {"c", "3", "b"}) {
+    QTest::keyClicks(form.Grid(), QString::fromLatin1(typed));
+    EXPECT_EQ(form.CurrentRow(), 1) << typed;
+  }
+  EXPECT_TRUE(SaysPrimary({}));
+}
+
+TEST_F(MainFormTest, PagingStopsAtTheEndsOfTheCalendar) {
+  MakeDataSet("仕事");
+  TForm1& form = Start();
+  const auto jumpTo = [&](const char* date) {
+    modals_.Push([date](QWidget& window) {
+      auto* edit = window.findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      QTest::keyClicks(edit, QString::fromLatin1(date));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Key(Qt::Key_J, Qt::ControlModifier);
+  };
+  jumpTo("99991231");
+  ASSERT_EQ(form.Range().first, 99991231);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(form.Range().first, 99991231);
+  EXPECT_TRUE(SaysLast("これより先へは移動できません"));
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(form.Range().first, 99991230);
+  jumpTo("18010101");
+  ASSERT_EQ(form.Range().first, 18010101);
+  Key(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(form.Range().first, 18010101);
+  EXPECT_TRUE(SaysLast("これより前へは移動できません"));
+}
+
+TEST_F(MainFormTest, ShiftF1GoesOnToTheNextFieldAfterADataSetSwitch) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  MakeDataSet("趣味", {{20050319, 700, "釣り"}});
+  Setting(haset::kCurrentDataName, "仕事");
+  TForm1& form = Start();
+  ASSERT_GT(form.SortableFields().size(), 3u);
+  Key(Qt::Key_F1, Qt::ShiftModifier);
+  Key(Qt::Key_F1, Qt::ShiftModifier);
+  std::string item;
+  for (QAction* a : form.Menu("file7")->actions()) {
+    if (a->text() == QStringLiteral("趣味")) item = a->objectName().toStdString();
+  }
+  Menu(item);
+  ASSERT_EQ(store_.CurrentDataName(), "趣味");
+  Key(Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(form.SortKeys(), form.SortableFields().at(2));
+}
+
 }  // namespace
 }  // namespace tesma

@@ -192,5 +192,30 @@ TEST_F(MainSelectionTest, AMemoEditedInTheUsersEditorIsStoredAndShown) {
   EXPECT_EQ(form.ViewEntries()[0].Memo, "元のメモ\r\nadded\r\n");
 }
 
+TEST_F(MainSelectionTest, TheMemoPaneKeysDoTheEntryOperationsWithTheirOwnWords) {
+  MakeDataSet("仕事", {{20050319, 900, "一", false, "メモ一"}, {20050319, 1000, "二"}});
+  TForm1& form = Start();
+  QGuiApplication::clipboard()->setText(QStringLiteral("外の文字"));
+  const auto memoKey = [&](Qt::Key key) {
+    form.MemoPane()->setFocus();
+    QTest::keyClick(form.MemoPane(), key, Qt::ControlModifier);
+  };
+  memoKey(Qt::Key_A);
+  EXPECT_TRUE(SaysLast("すべて選択"));
+  EXPECT_EQ(form.MarkedCount(), 2);
+  memoKey(Qt::Key_C);
+  EXPECT_TRUE(SaysLast("2件のコピー"));
+  dialogs_.ExpectYesNo(true, "2件のデータを貼り付けますか");
+  memoKey(Qt::Key_V);
+  EXPECT_TRUE(SaysLastStarting("2件の　貼り付け "));
+  EXPECT_EQ(form.ViewCount(), 4);
+  memoKey(Qt::Key_A);
+  dialogs_.ExpectYesNo(true, "選択された 4件のデータを 切り取りますか");
+  memoKey(Qt::Key_X);
+  EXPECT_TRUE(SaysLast("4件の データを切り取りました"));
+  EXPECT_EQ(Stored("DelChk = 1").size(), 4u);
+  EXPECT_FALSE(form.MemoPane()->toPlainText().contains(QStringLiteral("外の文字")));
+}
+
 }  // namespace
 }  // namespace tesma

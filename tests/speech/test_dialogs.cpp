@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -99,6 +100,23 @@ TEST_F(MessageBoxTest, YesNoOpensInFrontWithYesAsDefaultAndSpeaksTitleTextAndBut
         Key(Qt::Key_Return);
       });
   EXPECT_TRUE(yes);
+}
+
+TEST_F(MessageBoxTest, TheBoxComingBackToTheFrontDoesNotSayItsButtonAgain) {
+  WhileShown<QMessageBox>([&] { return Boxes().YesNo("編集中のデータを登録しますか"); },
+                          [&](QMessageBox& box) {
+                            EXPECT_TRUE(Says(Announced("確認 編集中のデータを登録しますか はい ボタン")));
+                            // What a desktop sends when it activates the box after showing it, or gives it back the
+                            // front.
+                            for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+                              QFocusEvent out(QEvent::FocusOut, reason);
+                              QFocusEvent in(QEvent::FocusIn, reason);
+                              QApplication::sendEvent(box.defaultButton(), &out);
+                              QApplication::sendEvent(box.defaultButton(), &in);
+                            }
+                            EXPECT_TRUE(Says({}));
+                            Key(Qt::Key_Return);
+                          });
 }
 
 struct KeyCase {

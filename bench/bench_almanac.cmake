@@ -1,0 +1,1 @@
+set(BENCH_LIBS_almanac tesma_calendars_core)
