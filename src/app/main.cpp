@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "context/app_context.h"
+#include "context/open_window.h"
 #include "entry/external_editor.h"
 #include "help/first_view_form.h"
 #include "help/help_form.h"
@@ -22,6 +23,7 @@
 #include "speech/qt_dialogs.h"
 #include "speech/speech.h"
 #include "store/data_module.h"
+#include "transfer/text_out_set_form.h"
 
 namespace {
 
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
   });
 
   app.openHelp = [&app](QWidget* window) { tesma::OpenHelpViewer(app, window); };
+  app.openExport = [&app](QWidget* parent, int mode, std::vector<std::int32_t> ids) {
+    tesma::OpenWindow<tesma::TTextOutSetF>(app, {}, mode, std::move(ids), true, parent);
+  };
   tesma::MainWindowHooks hooks;
   tesma::TForm1* mainWindow = nullptr;
   hooks.showTodaysSchedule = [&app, &mainWindow] { tesma::ShowTodaysSchedule(app, mainWindow); };

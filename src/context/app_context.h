@@ -4,8 +4,10 @@
 // program shares. Tests build their own with fakes (recording speech, scripted dialogs, a fixed clock,
 // a temporary program folder).
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/dialogs.h"
@@ -29,6 +31,9 @@ struct AppContext {
   Session session;
   // F1 in every window: the help viewer, once it is part of the program (nothing until then).
   std::function<void(QWidget* window)> openHelp;
+  // The export window over the extraction list's marked entries (mode 1 text files, 2 CSV); empty while the
+  // export is not part of the program, and the list's export items then stay disabled.
+  std::function<void(QWidget* parent, int mode, std::vector<std::int32_t> ids)> openExport;
 
   AppContext(Paths& p, const Clock& c, Speech& s, Dialogs& d, Shell& sh, DataModule& st)
       : paths(p), clock(c), speech(s), dialogs(d), shell(sh), store(st) {}

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "common/ini.h"
 #include "context/app_context.h"
@@ -27,8 +28,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr MenuBarItem kMenus[] = {
     MenuOf("file0", "ファイル(&F)"),
-    // The export comes with the text and CSV export; until then its items stay disabled.
-    ItemOf("file5", "ファイル保存(&F)", 5, "file0", {.enabled = false}),
+    // The export items follow the marks, and stay disabled while the export is not part of the program.
+    MenuOf("file5", "ファイル保存(&F)", "file0"),
+    ItemOf("TextOut1", "TEXTファイル(&T)", TTyusyutuItiranF::kTextOutTag, "file5", {.enabled = false}),
+    ItemOf("TextOut2", "CSVファイル(&C)", TTyusyutuItiranF::kCsvOutTag, "file5", {.enabled = false}),
     ItemOf("TextOutView1", "書き出し先フォルダを開く", 8, "file0", {.enabled = false}),
     ItemOf("exit1", "抽出状態解除(&X)", TTyusyutuItiranF::kExitTag, "file0"),
     MenuOf("hensyu0", "データ編集(&E)"),
@@ -232,6 +235,19 @@ void TTyusyutuItiranF::MenuClick(const std::string& name, int tag) {
     return;
   }
   if (name == "file2" || name == "file3") return HensyuCon(tag);
+  if (name == "TextOut1" || name == "TextOut2") {
+    std::vector<std::int32_t> ids;
+    for (const ItiranType& e : entries_)
+      if (e.marked) ids.push_back(e.idNo);
+    if (!ids.empty() && app_.openExport) app_.openExport(this, tag, std::move(ids));
+    return;
+  }
+  if (name == "TextOutView1") {
+    const std::filesystem::path folder = app_.session.exportFolder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return app_.dialogs.Message("ファイル保存先フォルダがありません");
+    return app_.shell.Open(folder.string());
+  }
   if (name == "searthen1") return SeratCutCon();
   if (name == "searthen2") return SeratCopyCon();
   if (name == "searthen4") return SeratDelCon(true);
@@ -280,6 +296,8 @@ void TTyusyutuItiranF::MarkAll(bool mark) {
 
 void TTyusyutuItiranF::CheckCountCon() {
   const int marked = MarkedCount();
+  for (const char* name : {"TextOut1", "TextOut2"}) menus_->Action(name)->setEnabled(marked > 0 && app_.openExport);
+  menus_->Action("TextOutView1")->setEnabled(static_cast<bool>(app_.openExport));
   for (const char* name : {"searthen1", "searthen2", "searthen4", "searthen6"})
     menus_->Action(name)->setEnabled(marked > 0);
   menus_->Action("searthen5")->setEnabled(marked < static_cast<int>(entries_.size()));

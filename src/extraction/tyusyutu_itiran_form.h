@@ -29,6 +29,8 @@ class TTyusyutuItiranF final : public QDialog {
   static constexpr int kCutTag = 1, kCopyTag = 2, kDeleteTag = 4, kMarkAllTag = 5, kClearMarksTag = 6;
   static constexpr int kDayFormTag = 1, kListFormTag = 2;
   static constexpr int kExitTag = 10;
+  // The export modes the items hand to AppContext::openExport.
+  static constexpr int kTextOutTag = 1, kCsvOutTag = 2;
 
   TTyusyutuItiranF(AppContext& app, QWidget* parent);
   ~TTyusyutuItiranF() override;

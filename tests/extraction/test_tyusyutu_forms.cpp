@@ -143,6 +143,37 @@ TEST_F(TyusyutuFormTest, TheListPagesByDateWithItsEdgesAndMovingToTheTrashReread
   EXPECT_TRUE(form_->ViewEntries().empty());
 }
 
+TEST_F(TyusyutuFormTest, TheExportItemsFollowTheMarksAndHandTheMarkedEntriesToTheExport) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  std::vector<std::pair<int, std::vector<std::int32_t>>> exported;
+  app_.openExport = [&](QWidget*, int mode, std::vector<std::int32_t> ids) { exported.emplace_back(mode, ids); };
+  Conditions([&](TTyusyutuInputF& form) {
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    Type(subject, QString::fromUtf8("がっこう"));
+    ExpectList([&](TTyusyutuItiranF& list) {
+      EXPECT_FALSE(list.Menus().Action("TextOut1")->isEnabled());  // nothing marked yet
+      EXPECT_TRUE(list.Menus().Action("TextOutView1")->isEnabled());
+      QTest::keyClick(list.Grid1(), Qt::Key_Space);
+      QTest::keyClick(list.Grid1(), Qt::Key_Down);
+      QTest::keyClick(list.Grid1(), Qt::Key_Space);
+      Said();
+      ASSERT_TRUE(list.Menus().Action("TextOut2")->isEnabled());
+      list.Menus().Action("TextOut2")->trigger();
+      std::vector<std::int32_t> marked;
+      for (const ItiranType& e : list.Entries())
+        if (e.marked) marked.push_back(e.idNo);
+      EXPECT_EQ(exported,
+                (std::vector<std::pair<int, std::vector<std::int32_t>>>{{TTyusyutuItiranF::kCsvOutTag, marked}}));
+      EXPECT_EQ(marked.size(), 2u);
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+}
+
 TEST_F(TyusyutuFormTest, F5WithoutConditionsListsEveryLiveEntryAndItsCopyCanBePasted) {
   MakeDataSet("仕事", kEntries);
   Start();
