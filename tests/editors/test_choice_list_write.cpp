@@ -12,6 +12,7 @@
 #include "../store/store_fixture.h"
 #include "common/text.h"
 #include "editors/choice_list_write.h"
+#include "kill_during.h"
 
 namespace tesma {
 namespace {
@@ -65,30 +66,19 @@ TEST_F(ChoiceListWriteTest, AProgramKilledDuringTheWriteLeavesTheListBeforeOrAft
   for (int delayMs : {0, 5, 10, 20, 40, 80, 160}) {
     WriteChoiceList(store.M1db(), 1, Items(3000, "前"));
     store.M1db().Disconnect();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // A program of its own: a fresh store on the same folder.
-      Paths childPaths(program.Path());
-      test::RecordingDialogs childDialogs;
-      DataModule childStore(childPaths, childDialogs, clock, PasswordCost::Minimum());
-      childStore.SetCurrentDataName("仕事");
-      childStore.OpenDataSetDatabase();
-      const std::vector<ChoiceRow> rows = Items(3000, "後");
-      if (write(ready[1], "r", 1) != 1) _exit(2);
-      WriteChoiceList(childStore.M1db(), 1, rows);
-      _exit(0);
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    test::KillDuring(
+        [&](const std::function<void()>& ready) {
+          // A program of its own: a fresh store on the same folder.
+          Paths childPaths(program.Path());
+          test::RecordingDialogs childDialogs;
+          DataModule childStore(childPaths, childDialogs, clock, PasswordCost::Minimum());
+          childStore.SetCurrentDataName("仕事");
+          childStore.OpenDataSetDatabase();
+          const std::vector<ChoiceRow> rows = Items(3000, "後");
+          ready();
+          WriteChoiceList(childStore.M1db(), 1, rows);
+        },
+        delayMs);
     if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0) ++interrupted;
 
     store.M1db().Verify("SelectTable");

@@ -17,6 +17,7 @@
 #include "../store/store_fixture.h"
 #include "extraction/extraction_list.h"
 #include "extraction/extraction_run.h"
+#include "kill_during.h"
 
 namespace tesma {
 namespace {
@@ -240,31 +241,20 @@ TEST_F(ExtractionRunTest, AKilledRunLeavesTheFileWholeWithTheMarksOfBeforeOrAfte
   for (int delayMs : {0, 5, 10, 20, 40, 80, 160}) {
     store.M1db().Execute("UPDATE YoteiTable SET TyusyutuChk=idNo%2");
     store.M1db().Disconnect();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // A program of its own: a fresh store on the same folder.
-      Paths childPaths(program.Path());
-      test::RecordingDialogs childDialogs;
-      DataModule childStore(childPaths, childDialogs, clock, PasswordCost::Minimum());
-      childStore.SetCurrentDataName("仕事");
-      childStore.OpenDataSetDatabase();
-      childStore.LoadChoiceLists();
-      ExtractionRun run(rows, ExtractionMethod::AnyMatch, 2008);
-      if (write(ready[1], "r", 1) != 1) _exit(2);
-      run.Run(childStore);
-      _exit(0);
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    test::KillDuring(
+        [&](const std::function<void()>& ready) {
+          // A program of its own: a fresh store on the same folder.
+          Paths childPaths(program.Path());
+          test::RecordingDialogs childDialogs;
+          DataModule childStore(childPaths, childDialogs, clock, PasswordCost::Minimum());
+          childStore.SetCurrentDataName("仕事");
+          childStore.OpenDataSetDatabase();
+          childStore.LoadChoiceLists();
+          ExtractionRun run(rows, ExtractionMethod::AnyMatch, 2008);
+          ready();
+          run.Run(childStore);
+        },
+        delayMs);
     if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0) ++interrupted;
 
     store.M1db().Verify("YoteiTable");
