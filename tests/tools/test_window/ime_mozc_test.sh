@@ -14,7 +14,7 @@ fail() {
 }
 
 if [[ -z "${TESMA_IME_INNER:-}" ]]; then
-  for tool in fcitx5 fcitx5-remote dbus-send xvfb-run xdotool dbus-run-session openbox setpriv; do
+  for tool in fcitx5 fcitx5-remote dbus-send Xvfb xdotool dbus-run-session openbox setpriv; do
     command -v "$tool" >/dev/null || {
       echo "skipped: $tool is not installed (scripts/deps --desktop)"
       exit 77
@@ -60,14 +60,35 @@ PROFILE
   chmod 700 "$work/run"
   env HOME="$home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$home/.config" LANG=C.UTF-8 \
     QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx QT_QPA_PLATFORM=xcb TESMA_IME_INNER="$work" "${as_user[@]}" \
-    dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+    dbus-run-session -- "$0" "$build"
   exit $?
 fi
 
 work=$TESMA_IME_INNER
 log="$work/speech.log"
 started=()
-trap 'for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
+# What this script started ends with it; openbox may keep running on a TERM, so it is given a moment.
+stop_started() {
+  exec 2>/dev/null  # no job notices for what is ended here
+  for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${started[@]}"; do
+    for _ in $(seq 20); do
+      kill -0 "$p" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$p" 2>/dev/null || true
+  done
+}
+trap stop_started EXIT
+# A display of its own, on a number the server picks, so that tests running side by side do not meet.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.txt" 2>&1 &
+started+=($!)
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.txt"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -1 "$work/display")"
 openbox >/dev/null 2>&1 &
 started+=($!)
 fcitx5 >"$work/fcitx5.txt" 2>&1 &
