@@ -16,9 +16,10 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
 // Replaces the key in place, else adds it at the end of its section, else adds the section at the end;
 // creates the file. Every other line stays as it was, byte for byte. Throws TesmaError(file +
 // " に書き込めません" + the reason in brackets) when the file cannot be written, when the value holds a
-// character Shift-JIS cannot hold or a line break, or when the names could not be read back; nothing is
-// written then. A value with blanks at its ends or enclosing quotes of its own is stored in quotes, so
-// ReadSetting gives it back unchanged.
+// character Shift-JIS cannot hold or a line break or is longer than ReadSetting takes, or when the names
+// could not be read back (blanks at their ends, a character that Shift-JIS gives back as another one, bytes
+// that are no well-formed UTF-8); nothing is written then. A value with blanks at its ends or enclosing quotes of its
+// own is stored in quotes, so ReadSetting gives it back unchanged.
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value);
 // Several keys of one section in one replacement of the file: (key, value) pairs.
