@@ -272,6 +272,12 @@ void WriteSetting(const std::filesystem::path& file, std::string_view section, s
   WriteSettings(file, section, {{std::string(key), std::string(value)}});
 }
 
+std::string NotANumberMessage(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view text, std::string_view defaultValue) {
+  return file.string() + " [" + std::string(section) + "] " + std::string(key) + " の値 '" + std::string(text) +
+         "' は整数ではありませんので既定値 " + std::string(defaultValue) + " を使います";
+}
+
 std::filesystem::path VerIniOf(const std::filesystem::path& dataFolder) {
   const std::filesystem::path preferred = dataFolder / ver::kFile;
   std::error_code ec;

@@ -26,6 +26,10 @@ void WriteSetting(const std::filesystem::path& file, std::string_view section, s
 void WriteSettings(const std::filesystem::path& file, std::string_view section,
                    const std::vector<std::pair<std::string, std::string>>& entries);
 
+// What the user is told when a number setting does not read and its default stands in for it.
+std::string NotANumberMessage(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view text, std::string_view defaultValue);
+
 // One key of a settings file with its default.
 struct SettingKey {
   const char* section;
