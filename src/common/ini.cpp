@@ -54,13 +54,7 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return TrimBlanks(line.substr(0, eq));
 }
 
-std::string ValueOf(std::string_view line) {
-  std::string_view v = TrimBlanks(line.substr(line.find('=') + 1));
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  std::size_t i = 0;
-  for (std::size_t n = 0; n < kMaxValueChars && i < v.size(); ++n) NextCodePoint(v, i);
-  return std::string(v.substr(0, i));
-}
+std::string ValueOf(std::string_view line) { return SettingValueAsRead(line.substr(line.find('=') + 1)); }
 
 // A value that the reader would change (blanks at its ends, or enclosing quotes of its own) is written
 // inside quotes, so that it reads back as it was written.
@@ -270,6 +264,14 @@ void WriteSettings(const std::filesystem::path& file, std::string_view section,
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value) {
   WriteSettings(file, section, {{std::string(key), std::string(value)}});
+}
+
+std::string SettingValueAsRead(std::string_view stored) {
+  std::string_view v = TrimBlanks(stored);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < kMaxValueChars && i < v.size(); ++n) NextCodePoint(v, i);
+  return std::string(v.substr(0, i));
 }
 
 std::string NotANumberMessage(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -22,6 +22,9 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
 // own is stored in quotes, so ReadSetting gives it back unchanged.
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value);
+// The value ReadSetting gives for a stored "key=value" line's value part: blanks at its ends dropped,
+// then enclosing double quotes, then cut to the characters read.
+std::string SettingValueAsRead(std::string_view stored);
 // Several keys of one section in one replacement of the file: (key, value) pairs.
 void WriteSettings(const std::filesystem::path& file, std::string_view section,
                    const std::vector<std::pair<std::string, std::string>>& entries);
