@@ -107,26 +107,36 @@ fcitx_ready || { cat "$work/fcitx5.txt"; fail "fcitx5 did not start"; }
 "$program" "$log" >"$work/window.txt" 2>&1 &
 app=$!
 started+=("$app")
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name "テスト画面" | head -1) || fail "the test window did not open"
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name "テスト画面" | head -1)
+[ -n "$wid" ] || { cat "$work/window.txt"; fail "the test window did not open"; }
 xdotool windowfocus --sync "$wid"
+lines() { if [ -e "$log" ]; then wc -l <"$log"; else echo 0; fi; }
+said_since() { tail -n +"$(($1 + 1))" "$log" | grep -E "$2" || true; }
+# Waits (at most 20 s, for a loaded machine) until a line matching $2 is said after line $1.
+await() {
+  for _ in $(seq 200); do
+    [ -n "$(said_since "$1" "$2")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+await 0 '^PRIMARY' || fail "the test window said nothing on opening"
 sleep 1
-fcitx5-remote -o
-sleep 0.5
-said_since() { tail -n +"$(($1 + 1))" "$log"; }
-lines() { wc -l <"$log"; }
+fcitx5-remote -o || true  # open already for every field; this only makes sure
 mark=$(lines)
 xdotool type --delay 120 "kaigi"
-sleep 1
-composing=$(said_since "$mark" | grep -E '^(SECOND|CHAR)' || true)
+sleep 1.5  # time for anything that would be said
+composing=$(said_since "$mark" '^(SECOND|CHAR)')
 mark=$(lines)
 xdotool key space
-sleep 1.5
-candidate=$(said_since "$mark" | grep -E '^SECOND' | tail -1 | cut -f2)
+await "$mark" '^SECOND' || true
+candidate=$(said_since "$mark" '^SECOND' | tail -1 | cut -f2)
 mark=$(lines)
 xdotool key Return
-sleep 1
-committed=$(said_since "$mark" | grep -E '^(SECOND|CHAR)' | tail -1 | cut -f2)
-field_said=$(grep -c . "$log" || true)
+await "$mark" '^(SECOND|CHAR)' || true
+committed=$(said_since "$mark" '^(SECOND|CHAR)' | tail -1 | cut -f2)
+field_said=$(lines)
 
 echo "while composing: ${composing:-(nothing)}"
 echo "candidate: ${candidate:-(nothing)}"
