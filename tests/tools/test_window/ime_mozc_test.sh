@@ -78,6 +78,13 @@ stop_started() {
     done
     kill -KILL "$p" 2>/dev/null || true
   done
+  # Mozc's server leaves its parent behind; the one this run started is the one with this run's home.
+  for environ in /proc/[0-9]*/environ; do
+    p=${environ#/proc/}
+    p=${p%/environ}
+    [ "$(cat "/proc/$p/comm")" = mozc_server ] || continue
+    tr '\0' '\n' <"$environ" | grep -qx "HOME=$HOME" && kill "$p"
+  done
 }
 trap stop_started EXIT
 # A display of its own, on a number the server picks, so that tests running side by side do not meet.
