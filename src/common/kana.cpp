@@ -40,46 +40,39 @@ struct Syllable {
 // Every spelling of a syllable, the longest first where one begins another is not needed: the reader
 // tries four letters, then three, two and one.
 constexpr Syllable kSyllables[] = {
-    {"a", "あ"},     {"i", "い"},     {"u", "う"},     {"e", "え"},     {"o", "お"},
-    {"ka", "か"},    {"ki", "き"},    {"ku", "く"},    {"ke", "け"},    {"ko", "こ"},
-    {"kya", "きゃ"}, {"kyu", "きゅ"}, {"kyo", "きょ"}, {"kye", "きぇ"}, {"ca", "か"},
-    {"ci", "し"},    {"cu", "く"},    {"ce", "せ"},    {"co", "こ"},    {"qa", "くぁ"},
-    {"qi", "くぃ"},  {"qe", "くぇ"},  {"qo", "くぉ"},  {"ga", "が"},    {"gi", "ぎ"},
-    {"gu", "ぐ"},    {"ge", "げ"},    {"go", "ご"},    {"gya", "ぎゃ"}, {"gyu", "ぎゅ"},
-    {"gyo", "ぎょ"}, {"sa", "さ"},    {"si", "し"},    {"shi", "し"},   {"su", "す"},
-    {"se", "せ"},    {"so", "そ"},    {"sha", "しゃ"}, {"shu", "しゅ"}, {"she", "しぇ"},
-    {"sho", "しょ"}, {"sya", "しゃ"}, {"syu", "しゅ"}, {"sye", "しぇ"}, {"syo", "しょ"},
-    {"za", "ざ"},    {"zi", "じ"},    {"zu", "ず"},    {"ze", "ぜ"},    {"zo", "ぞ"},
-    {"ja", "じゃ"},  {"ji", "じ"},    {"ju", "じゅ"},  {"je", "じぇ"},  {"jo", "じょ"},
-    {"jya", "じゃ"}, {"jyu", "じゅ"}, {"jye", "じぇ"}, {"jyo", "じょ"}, {"zya", "じゃ"},
-    {"zyu", "じゅ"}, {"zye", "じぇ"}, {"zyo", "じょ"}, {"ta", "た"},    {"ti", "ち"},
-    {"chi", "ち"},   {"tu", "つ"},    {"tsu", "つ"},   {"te", "て"},    {"to", "と"},
-    {"cha", "ちゃ"}, {"chu", "ちゅ"}, {"che", "ちぇ"}, {"cho", "ちょ"}, {"tya", "ちゃ"},
-    {"tyu", "ちゅ"}, {"tye", "ちぇ"}, {"tyo", "ちょ"}, {"cya", "ちゃ"}, {"cyu", "ちゅ"},
-    {"cye", "ちぇ"}, {"cyo", "ちょ"}, {"tsa", "つぁ"}, {"tsi", "つぃ"}, {"tse", "つぇ"},
-    {"tso", "つぉ"}, {"thi", "てぃ"}, {"thu", "てゅ"}, {"twu", "とぅ"}, {"da", "だ"},
-    {"di", "ぢ"},    {"du", "づ"},    {"dzu", "づ"},   {"de", "で"},    {"do", "ど"},
-    {"dya", "ぢゃ"}, {"dyu", "ぢゅ"}, {"dyo", "ぢょ"}, {"dhi", "でぃ"}, {"dhu", "でゅ"},
-    {"dwu", "どぅ"}, {"na", "な"},    {"ni", "に"},    {"nu", "ぬ"},    {"ne", "ね"},
-    {"no", "の"},    {"nya", "にゃ"}, {"nyu", "にゅ"}, {"nye", "にぇ"}, {"nyo", "にょ"},
-    {"ha", "は"},    {"hi", "ひ"},    {"hu", "ふ"},    {"fu", "ふ"},    {"he", "へ"},
-    {"ho", "ほ"},    {"hya", "ひゃ"}, {"hyu", "ひゅ"}, {"hye", "ひぇ"}, {"hyo", "ひょ"},
-    {"fa", "ふぁ"},  {"fi", "ふぃ"},  {"fe", "ふぇ"},  {"fo", "ふぉ"},  {"fyu", "ふゅ"},
-    {"ba", "ば"},    {"bi", "び"},    {"bu", "ぶ"},    {"be", "べ"},    {"bo", "ぼ"},
-    {"bya", "びゃ"}, {"byu", "びゅ"}, {"bye", "びぇ"}, {"byo", "びょ"}, {"pa", "ぱ"},
-    {"pi", "ぴ"},    {"pu", "ぷ"},    {"pe", "ぺ"},    {"po", "ぽ"},    {"pya", "ぴゃ"},
-    {"pyu", "ぴゅ"}, {"pye", "ぴぇ"}, {"pyo", "ぴょ"}, {"ma", "ま"},    {"mi", "み"},
-    {"mu", "む"},    {"me", "め"},    {"mo", "も"},    {"mya", "みゃ"}, {"myu", "みゅ"},
-    {"mye", "みぇ"}, {"myo", "みょ"}, {"ya", "や"},    {"yu", "ゆ"},    {"ye", "いぇ"},
-    {"yo", "よ"},    {"ra", "ら"},    {"ri", "り"},    {"ru", "る"},    {"re", "れ"},
-    {"ro", "ろ"},    {"rya", "りゃ"}, {"ryu", "りゅ"}, {"rye", "りぇ"}, {"ryo", "りょ"},
-    {"wa", "わ"},    {"wi", "うぃ"},  {"we", "うぇ"},  {"wo", "を"},    {"va", "ゔぁ"},
-    {"vi", "ゔぃ"},  {"vu", "ゔ"},    {"ve", "ゔぇ"},  {"vo", "ゔぉ"},  {"xa", "ぁ"},
-    {"xi", "ぃ"},    {"xu", "ぅ"},    {"xe", "ぇ"},    {"xo", "ぉ"},    {"la", "ぁ"},
-    {"li", "ぃ"},    {"lu", "ぅ"},    {"le", "ぇ"},    {"lo", "ぉ"},    {"xya", "ゃ"},
-    {"xyu", "ゅ"},   {"xyo", "ょ"},   {"lya", "ゃ"},   {"lyu", "ゅ"},   {"lyo", "ょ"},
-    {"xtu", "っ"},   {"ltu", "っ"},   {"xtsu", "っ"},  {"ltsu", "っ"},  {"xwa", "ゎ"},
-    {"lwa", "ゎ"},   {"xka", "ゕ"},   {"xke", "ゖ"},
+    {"a", "あ"},     {"i", "い"},     {"u", "う"},     {"e", "え"},     {"o", "お"},     {"ka", "か"},
+    {"ki", "き"},    {"ku", "く"},    {"ke", "け"},    {"ko", "こ"},    {"kya", "きゃ"}, {"kyu", "きゅ"},
+    {"kyo", "きょ"}, {"kye", "きぇ"}, {"ca", "か"},    {"ci", "し"},    {"cu", "く"},    {"ce", "せ"},
+    {"co", "こ"},    {"qa", "くぁ"},  {"qi", "くぃ"},  {"qe", "くぇ"},  {"qo", "くぉ"},  {"ga", "が"},
+    {"gi", "ぎ"},    {"gu", "ぐ"},    {"ge", "げ"},    {"go", "ご"},    {"gya", "ぎゃ"}, {"gyu", "ぎゅ"},
+    {"gyo", "ぎょ"}, {"sa", "さ"},    {"si", "し"},    {"shi", "し"},   {"su", "す"},    {"se", "せ"},
+    {"so", "そ"},    {"sha", "しゃ"}, {"shu", "しゅ"}, {"she", "しぇ"}, {"sho", "しょ"}, {"sya", "しゃ"},
+    {"syu", "しゅ"}, {"sye", "しぇ"}, {"syo", "しょ"}, {"za", "ざ"},    {"zi", "じ"},    {"zu", "ず"},
+    {"ze", "ぜ"},    {"zo", "ぞ"},    {"ja", "じゃ"},  {"ji", "じ"},    {"ju", "じゅ"},  {"je", "じぇ"},
+    {"jo", "じょ"},  {"jya", "じゃ"}, {"jyu", "じゅ"}, {"jye", "じぇ"}, {"jyo", "じょ"}, {"zya", "じゃ"},
+    {"zyu", "じゅ"}, {"zye", "じぇ"}, {"zyo", "じょ"}, {"ta", "た"},    {"ti", "ち"},    {"chi", "ち"},
+    {"tu", "つ"},    {"tsu", "つ"},   {"te", "て"},    {"to", "と"},    {"cha", "ちゃ"}, {"chu", "ちゅ"},
+    {"che", "ちぇ"}, {"cho", "ちょ"}, {"tya", "ちゃ"}, {"tyu", "ちゅ"}, {"tye", "ちぇ"}, {"tyo", "ちょ"},
+    {"cya", "ちゃ"}, {"cyu", "ちゅ"}, {"cye", "ちぇ"}, {"cyo", "ちょ"}, {"tsa", "つぁ"}, {"tsi", "つぃ"},
+    {"tse", "つぇ"}, {"tso", "つぉ"}, {"thi", "てぃ"}, {"thu", "てゅ"}, {"twu", "とぅ"}, {"da", "だ"},
+    {"di", "ぢ"},    {"du", "づ"},    {"dzu", "づ"},   {"de", "で"},    {"do", "ど"},    {"dya", "ぢゃ"},
+    {"dyu", "ぢゅ"}, {"dyo", "ぢょ"}, {"dhi", "でぃ"}, {"dhu", "でゅ"}, {"dwu", "どぅ"}, {"na", "な"},
+    {"ni", "に"},    {"nu", "ぬ"},    {"ne", "ね"},    {"no", "の"},    {"nya", "にゃ"}, {"nyu", "にゅ"},
+    {"nye", "にぇ"}, {"nyo", "にょ"}, {"ha", "は"},    {"hi", "ひ"},    {"hu", "ふ"},    {"fu", "ふ"},
+    {"he", "へ"},    {"ho", "ほ"},    {"hya", "ひゃ"}, {"hyu", "ひゅ"}, {"hye", "ひぇ"}, {"hyo", "ひょ"},
+    {"fa", "ふぁ"},  {"fi", "ふぃ"},  {"fe", "ふぇ"},  {"fo", "ふぉ"},  {"fyu", "ふゅ"}, {"ba", "ば"},
+    {"bi", "び"},    {"bu", "ぶ"},    {"be", "べ"},    {"bo", "ぼ"},    {"bya", "びゃ"}, {"byu", "びゅ"},
+    {"bye", "びぇ"}, {"byo", "びょ"}, {"pa", "ぱ"},    {"pi", "ぴ"},    {"pu", "ぷ"},    {"pe", "ぺ"},
+    {"po", "ぽ"},    {"pya", "ぴゃ"}, {"pyu", "ぴゅ"}, {"pye", "ぴぇ"}, {"pyo", "ぴょ"}, {"ma", "ま"},
+    {"mi", "み"},    {"mu", "む"},    {"me", "め"},    {"mo", "も"},    {"mya", "みゃ"}, {"myu", "みゅ"},
+    {"mye", "みぇ"}, {"myo", "みょ"}, {"ya", "や"},    {"yu", "ゆ"},    {"ye", "いぇ"},  {"yo", "よ"},
+    {"ra", "ら"},    {"ri", "り"},    {"ru", "る"},    {"re", "れ"},    {"ro", "ろ"},    {"rya", "りゃ"},
+    {"ryu", "りゅ"}, {"rye", "りぇ"}, {"ryo", "りょ"}, {"wa", "わ"},    {"wi", "うぃ"},  {"we", "うぇ"},
+    {"wo", "を"},    {"va", "ゔぁ"},  {"vi", "ゔぃ"},  {"vu", "ゔ"},    {"ve", "ゔぇ"},  {"vo", "ゔぉ"},
+    {"xa", "ぁ"},    {"xi", "ぃ"},    {"xu", "ぅ"},    {"xe", "ぇ"},    {"xo", "ぉ"},    {"la", "ぁ"},
+    {"li", "ぃ"},    {"lu", "ぅ"},    {"le", "ぇ"},    {"lo", "ぉ"},    {"xya", "ゃ"},   {"xyu", "ゅ"},
+    {"xyo", "ょ"},   {"lya", "ゃ"},   {"lyu", "ゅ"},   {"lyo", "ょ"},   {"xtu", "っ"},   {"ltu", "っ"},
+    {"xtsu", "っ"},  {"ltsu", "っ"},  {"xwa", "ゎ"},   {"lwa", "ゎ"},   {"xka", "ゕ"},   {"xke", "ゖ"},
 };
 
 const Syllable* SyllableAt(std::string_view letters, std::size_t i) {
@@ -111,23 +104,49 @@ char RomajiLetterOf(char32_t c) {
 // The vowel of a macron or circumflex letter, 0 for any other.
 char LongVowelOf(char32_t c) {
   switch (c) {
-    case 0x0101: case 0x0100: case 0x00E2: case 0x00C2: return 'a';
-    case 0x012B: case 0x012A: case 0x00EE: case 0x00CE: return 'i';
-    case 0x016B: case 0x016A: case 0x00FB: case 0x00DB: return 'u';
-    case 0x0113: case 0x0112: case 0x00EA: case 0x00CA: return 'e';
-    case 0x014D: case 0x014C: case 0x00F4: case 0x00D4: return 'o';
-    default: return 0;
+    case 0x0101:
+    case 0x0100:
+    case 0x00E2:
+    case 0x00C2:
+      return 'a';
+    case 0x012B:
+    case 0x012A:
+    case 0x00EE:
+    case 0x00CE:
+      return 'i';
+    case 0x016B:
+    case 0x016A:
+    case 0x00FB:
+    case 0x00DB:
+      return 'u';
+    case 0x0113:
+    case 0x0112:
+    case 0x00EA:
+    case 0x00CA:
+      return 'e';
+    case 0x014D:
+    case 0x014C:
+    case 0x00F4:
+    case 0x00D4:
+      return 'o';
+    default:
+      return 0;
   }
 }
 
 // Hepburn writes a long o as おう and a long e as えい; the others repeat the vowel.
 std::string_view LengtheningOf(char vowel) {
   switch (vowel) {
-    case 'a': return "あ";
-    case 'i': return "い";
-    case 'u': return "う";
-    case 'e': return "い";
-    default: return "う";
+    case 'a':
+      return "あ";
+    case 'i':
+      return "い";
+    case 'u':
+      return "う";
+    case 'e':
+      return "い";
+    default:
+      return "う";
   }
 }
 
@@ -186,8 +205,8 @@ bool AppendKanaOf(std::string_view letters, std::string& out) {
 }
 
 bool IsPatternCharacter(char32_t c) {
-  return (c >= '0' && c <= '9') || c == '(' || c == ')' || c == '|' || c == '^' || c == '$' || c == '.' ||
-         c == '*' || c == '+' || c == '?' || c == '{' || c == '}' || c == ',';
+  return (c >= '0' && c <= '9') || c == '(' || c == ')' || c == '|' || c == '^' || c == '$' || c == '.' || c == '*' ||
+         c == '+' || c == '?' || c == '{' || c == '}' || c == ',';
 }
 
 // Adds the letter form of c to letters; false for a character of no romaji.

@@ -82,6 +82,7 @@ struct ColumnInfo {
   bool primaryKey = false;
 };
 
+class ReadingSource;
 class TableCursor;
 
 // The user's words for an engine result code: one text for each of full, read-only, locked, damaged
@@ -99,6 +100,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::string& Name() const { return name_; }
+  // Where the readings of the entries written through this connection come from; none (the default)
+  // when MeCab is missing, and entries are then written without them.
+  void SetReadingSource(ReadingSource* source) { readingSource_ = source; }
+  ReadingSource* GetReadingSource() const { return readingSource_; }
   // Disconnects and sets the folder; the connection opens on first use.
   void PointAt(const std::filesystem::path& folder);
   // Closes the open cursors, rolls back an open transaction and closes the files.
@@ -179,6 +184,7 @@ class Connection {
   std::map<sqlite3_stmt*, ResultSize> lastSize_;
   std::vector<TableCursor*> cursors_;
   int transactionDepth_ = 0;
+  ReadingSource* readingSource_ = nullptr;
 };
 
 // Commits when asked; rolls back when left without a commit (an error thrown in a loop of writes).
