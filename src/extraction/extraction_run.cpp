@@ -258,15 +258,15 @@ ExtractionResult ExtractionRun::Run(DataModule& store) const {
       if (matcher.Ok()) {
         text.readingMatcher.emplace(std::move(matcher));
         text.readingColumn = columns++;
-        // A subquery, not a join: idNo and the conditions' columns stay unambiguous.
-        textColumns += readingTable
-                           ? ",(SELECT " + readingColumn + " FROM YomiTable WHERE YomiTable.idNo=YoteiTable.idNo)"
-                           : std::string(",NULL");
+        textColumns += readingTable ? "," + readingColumn : std::string(",NULL");
       }
     }
     texts.push_back(std::move(text));
   }
   const bool any = method_ == ExtractionMethod::AnyMatch;
+  // YomiTable names no column of YoteiTable, so the conditions' columns stay unambiguous.
+  const std::string from =
+      readingTable ? " FROM YoteiTable LEFT JOIN YomiTable ON YomiId=YoteiTable.idNo" : " FROM YoteiTable";
   // Whether a text condition finds row r: in the field's text, or in its reading when it is looked for
   // there (taken now when the reading table has none for this entry).
   std::string readingScratch;
@@ -302,11 +302,11 @@ ExtractionResult ExtractionRun::Run(DataModule& store) const {
       // nothing outside the transaction sees the steps between.
       if (any && !sql.where.empty())
         marked += db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE " + sqlMarked, params);
-      const Rows rows = any ? db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + live +
-                                        " AND TyusyutuChk IS NOT 1 ORDER BY \"idNo\"")
-                            : db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + sqlMarked +
-                                            " ORDER BY \"idNo\"",
-                                        params);
+      const Rows rows =
+          any ? db.Select("SELECT \"idNo\"" + textColumns + from + " WHERE " + live +
+                          " AND TyusyutuChk IS NOT 1 ORDER BY \"idNo\"")
+              : db.Select("SELECT \"idNo\"" + textColumns + from + " WHERE " + sqlMarked + " ORDER BY \"idNo\"",
+                          params);
       std::vector<std::int64_t> found;
       std::string scratch;
       for (int r = 0; r < rows.RowCount(); ++r) {

@@ -318,11 +318,19 @@ bool TTyusyutuInputF::PrepareReadings() {
   Connection& db = store.M1db();
   if (db.Folder() != store.DataFolder()) db.PointAt(store.DataFolder());
   try {
-    const std::vector<std::int64_t> ids = EntriesWithoutReadings(db);
-    if (ids.empty()) return true;
+    // Comparing every entry's texts is done once a run for each data set: the program's own writes keep
+    // the readings with the texts, and an import adds entries that have none.
+    std::vector<std::filesystem::path>& compared = app_.session.readingsCompared;
+    const bool compare = std::find(compared.begin(), compared.end(), db.Folder()) == compared.end();
+    const std::vector<std::int64_t> ids =
+        EntriesWithoutReadings(db, compare ? ReadingCheck::Compared : ReadingCheck::Missing);
+    if (ids.empty()) {
+      if (compare) compared.push_back(db.Folder());
+      return true;
+    }
     std::unique_ptr<CopyProgress> progress = app_.dialogs.ShowCopyProgress("読みを準備しています");
     std::size_t spokenTenth = 0;
-    FillReadings(db, *db.GetReadingSource(), ids, [&](std::size_t done, std::size_t total) {
+    const std::size_t filled = FillReadings(db, *db.GetReadingSource(), ids, [&](std::size_t done, std::size_t total) {
       if (progress && !progress->Step(std::to_string(total) + "件中 " + std::to_string(done) + "件", done, total))
         return false;
       // Every tenth of the way is said, so that a long wait is not silent.
@@ -333,6 +341,8 @@ bool TTyusyutuInputF::PrepareReadings() {
       }
       return true;
     });
+    // A fill the user stopped leaves entries whose readings are old: the next search compares again.
+    if (compare && filled == ids.size()) compared.push_back(db.Folder());
   } catch (const TesmaError& e) {
     store.ReportDatabaseError(e.what());
     return false;

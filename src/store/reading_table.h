@@ -41,8 +41,18 @@ void CreateReadingTableIfMissing(Connection& connection);
 // table: the readings are then taken when the search by reading is first used. Throws TesmaError.
 void StoreReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts);
 
-// The entries (in the trash too) whose readings are missing or were taken from other texts, by idNo.
-std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection);
+// Takes the readings of entry idNo again from its stored texts, through the connection's reading
+// source; nothing without one or without a reading table. For writes of an entry's texts that do not go
+// through PostEntry. Throws TesmaError.
+void ReadEntryAgain(Connection& connection, std::int64_t idNo);
+
+// Which entries EntriesWithoutReadings looks for: those without readings, or also those whose readings
+// were taken from other texts (an entry changed by a tool that knows nothing of readings).
+enum class ReadingCheck { Missing, Compared };
+
+// The entries (in the trash too) whose readings are missing, or with Compared also those taken from
+// other texts, by idNo.
+std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, ReadingCheck check = ReadingCheck::Compared);
 
 // Takes the readings of the entries ids, some hundreds to a transaction, and drops readings whose entry
 // is gone. progress(done, total) is told after each transaction; it returns false to stop there (what

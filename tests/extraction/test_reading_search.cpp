@@ -55,7 +55,7 @@ class ReadingSearchTest : public test::StoreTest {
   }
 
   std::string StoredReading(std::int64_t id, const char* column = "Yomi1") {
-    const Rows rows = store.M1db().Select(std::string("SELECT ") + column + " FROM YomiTable WHERE idNo=?", {id});
+    const Rows rows = store.M1db().Select(std::string("SELECT ") + column + " FROM YomiTable WHERE YomiId=?", {id});
     return rows.RowCount() == 0 ? "<none>" : VariantText(rows.At(0, 0), "");
   }
 
@@ -114,6 +114,11 @@ TEST_F(ReadingSearchTest, ReadingsFollowACorrectedEntryInTheSameWrite) {
   EXPECT_EQ(Find("koumoku1", "uchiawase"), Ids{entry.idNo});
   EXPECT_TRUE(EntriesWithoutReadings(store.M1db()).empty());
 
+  // The memo written from the result list's editor is read again with it.
+  store.WriteMemo(entry.idNo, "午後から会議");
+  EXPECT_EQ(StoredReading(entry.idNo, "YomiMemo"), "ゴゴカラカイギ");
+  EXPECT_EQ(Find("memo", "kaigi"), Ids{entry.idNo});
+
   // A write that fails leaves neither the row nor its reading.
   ItiranType tooLong = entry;
   tooLong.idNo = 0;
@@ -141,9 +146,15 @@ TEST_F(ReadingSearchTest, EntriesWrittenElsewhereAreReadOnFirstUse) {
 
   store.M1db().Execute("UPDATE YoteiTable SET koumoku1='会議室' WHERE idNo=?", {other});
   store.M1db().Execute("DELETE FROM YoteiTable WHERE idNo=?", {old});
-  EXPECT_EQ(EntriesWithoutReadings(store.M1db()), std::vector<std::int64_t>{other});
-  FillReadings(store.M1db(), *mecab, {other});
+  const auto imported = store.M1db().Execute("INSERT INTO YoteiTable (timeline,koumoku1) VALUES (20261219,'歯医者')")
+                            ? store.M1db().LastInsertId()
+                            : 0;
+  // Only a comparison of the texts finds the changed entry; an added one has no readings at all.
+  EXPECT_EQ(EntriesWithoutReadings(store.M1db()), (std::vector<std::int64_t>{other, imported}));
+  EXPECT_EQ(EntriesWithoutReadings(store.M1db(), ReadingCheck::Missing), std::vector<std::int64_t>{imported});
+  FillReadings(store.M1db(), *mecab, {other, imported});
   EXPECT_EQ(StoredReading(other), "カイギシツ");
+  EXPECT_EQ(StoredReading(imported), "ハイシャ");
   EXPECT_EQ(StoredReading(old), "<none>");  // the reading of an entry that is gone is dropped
 }
 
