@@ -2,7 +2,7 @@
 // every table passes its integrity check, every settings file is the old or the new one, the entry
 // counts are the old or the new ones and the data set opens.
 //
-//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting (all when none is given)
+//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, readings (all when none is given)
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -24,9 +24,11 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/ini.h"
+#include "common/mecab_reading.h"
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "store/data_module.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 namespace {
@@ -121,6 +123,14 @@ void Create(Store& s) {
 
 void Setting(Store& s) { WriteSetting(s.paths.HasetIni(), "Kill", "key20", LongValue('b')); }
 
+// The readings of every entry, as the first search by reading takes them.
+void Readings(Store& s) {
+  s.Use(kDataSet);
+  const std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) throw TesmaError("MeCab is not installed");
+  FillReadings(s.store.M1db(), *mecab, EntriesWithoutReadings(s.store.M1db()));
+}
+
 struct Kind {
   const char* name;
   std::function<void(Store&)> write;
@@ -162,6 +172,13 @@ std::string Check(const std::filesystem::path& folder, const std::string& oldHas
     auto deleted = std::get<std::int64_t>(rows.At(0, 1).v);
     if (count != kEntries && count != 2 * kEntries) return "entries: " + std::to_string(count);
     if (deleted != 0 && deleted != kEntries) return "deleted: " + std::to_string(deleted);
+    // Readings are written some hundreds to a transaction: whole batches, each taken from its entry's texts.
+    if (s.store.M1db().TableExists(kYomiTable)) {
+      const int readings = s.store.CountRows("SELECT * FROM YomiTable");
+      const std::size_t without = EntriesWithoutReadings(s.store.M1db()).size();
+      if (readings % 500 != 0 || without != static_cast<std::size_t>(kEntries - readings))
+        return "readings: " + std::to_string(readings) + ", entries without: " + std::to_string(without);
+    }
     std::vector<std::string> sets = s.store.DataSetList();
     if (std::find(sets.begin(), sets.end(), kNewDataSet) != sets.end()) {
       s.store.SwitchDataSet(kNewDataSet);
@@ -207,7 +224,11 @@ bool RunChild(const Kind& kind, const std::filesystem::path& folder, std::chrono
 int main(int argc, char** argv) {
   using namespace tesma;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  const std::vector<Kind> all = {{"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}};
+  std::vector<Kind> all = {{"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}};
+  if (LoadMecabReading())
+    all.push_back({"readings", Readings});
+  else
+    std::printf("readings: left out, MeCab is not installed\n");
   std::vector<Kind> kinds;
   for (int i = 2; i < argc; ++i)
     for (const Kind& k : all)
