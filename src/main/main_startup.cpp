@@ -187,15 +187,19 @@ bool TForm1::StartUpSteps() {
   if (hooks_.showTodaysSchedule &&
       TodaysScheduleDue(s.firstStartMessage, ReadSetting(haset, haset::kFirstStartDate), s.today)) {
     hooks_.showTodaysSchedule();
-    WriteSetting(haset, haset::kFirstStartDate, std::to_string(s.today));
+    WriteDefault(haset, haset::kFirstStartDate, std::to_string(s.today));
   }
 
-  std::string yearStart = ReadSetting(VerIniOf(store.DataFolder()), ver::kYearStartMonth);
+  const std::filesystem::path verIni = VerIniOf(store.DataFolder());
+  std::string yearStart = ReadSetting(verIni, ver::kYearStartMonth);
   try {
     yearStartMonth_ = ToInt(yearStart);
   } catch (const TesmaError&) {
-    throw TesmaError(VerIniOf(store.DataFolder()).string() + " [環境設定] 集計月設定 の値 '" + yearStart +
-                     "' は整数ではありません");
+    // As with the preferences above: the default stands in, and the user is told.
+    app_.dialogs.Message(verIni.string() + " [" + ver::kYearStartMonth.section + "] " + ver::kYearStartMonth.key +
+                         " の値 '" + yearStart + "' は整数ではありませんので既定値 " +
+                         ver::kYearStartMonth.defaultValue + " を使います");
+    yearStartMonth_ = ToInt(ver::kYearStartMonth.defaultValue);
   }
   MenuCheckCon("SyukeiTuki", yearStartMonth_);
 

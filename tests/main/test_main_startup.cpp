@@ -88,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(Kihon, StartUpDefinitionsTest,
                                            KihonCase{"NoStartLine", "", true}),
                          [](const auto& p) { return std::string(p.param.what); });
 
+TEST_F(MainFormTest, AYearStartMonthThatIsNoNumberFallsBackToItsDefaultWithAMessage) {
+  Setting(haset::kViewKind, "4");
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  WriteSetting(paths_.DataFolder("仕事") / "Ver.ini", ver::kYearStartMonth, "abc");
+  dialogs_.ExpectMessage();
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Ready());
+  EXPECT_NE(
+      dialogs_.ShownPrompts().at(0).text.find("集計月設定 の値 'abc' は整数ではありませんので既定値 1 を使います"),
+      std::string::npos)
+      << dialogs_.ShownPrompts().at(0).text;
+  EXPECT_EQ(form.Range(), (ViewRange{20050101, 20051231}));
+  EXPECT_EQ(form.ViewCount(), 1);
+}
+
 TEST_F(MainFormTest, AStoredDateThatNamesNoDayReadsAsNoDate) {
   Setting(haset::kViewKind, "4");
   MakeDataSet("仕事", {{20050230, 900, "幻"}, {20050301, 900, "実"}});
