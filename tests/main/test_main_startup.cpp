@@ -127,22 +127,36 @@ TEST_F(MainFormTest, TheSearchForARegisteredDateGoesPastADateThatNamesNoDay) {
   EXPECT_EQ(form.ViewEntries().at(0).koumoku[0], "前");
 }
 
-TEST_F(MainFormTest, AGridSizeFileThatDoesNotReadCostsTheStoredWidthsOnly) {
+struct GridSizeCase {
+  const char* what;
+  std::string widthLine;
+};
+
+class StartUpGridSizeTest : public MainFormTest, public ::testing::WithParamInterface<GridSizeCase> {};
+
+TEST_P(StartUpGridSizeTest, AGridSizeFileThatDoesNotReadCostsTheStoredWidthsOnly) {
   MakeDataSet("仕事", {{20050319, 900, "会議"}});
-  WriteFileAtomic(paths_.GridSizeDat(),
-                  "Main\r\ntime1=\x80"
-                  "100,100,100,100,100,100,100,100\r\n[END]\r\n");
+  WriteFileAtomic(paths_.GridSizeDat(), "Main\r\n" + GetParam().widthLine + "\r\n[END]\r\n");
   dialogs_.ExpectMessage();
   TForm1& form = Start();
   ASSERT_TRUE(form.Ready());
-  EXPECT_NE(dialogs_.ShownPrompts().at(0).text.find(paths_.GridSizeDat().string()), std::string::npos)
-      << dialogs_.ShownPrompts().at(0).text;
+  // Told once, naming the file, though start-up reads it twice.
+  ASSERT_EQ(dialogs_.ShownPrompts().size(), 1u);
+  EXPECT_EQ(dialogs_.ShownPrompts()[0].text.rfind(paths_.GridSizeDat().string(), 0), 0u)
+      << dialogs_.ShownPrompts()[0].text;
   // The steps after it ran: the first row was read and the main keys work.
   EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 会議 分類1 登録なし"));
   EXPECT_TRUE(app_.session.mainKeysActive);
   Key(Qt::Key_PageDown);
   EXPECT_EQ(form.Range(), (ViewRange{20050320, 20050320}));
 }
+
+INSTANTIATE_TEST_SUITE_P(GridSize, StartUpGridSizeTest,
+                         ::testing::Values(GridSizeCase{"StrayByte",
+                                                        "time1=\x80"
+                                                        "100,100,100,100,100,100,100,100"},
+                                           GridSizeCase{"NoNumber", "time1=abc,abc,abc,abc,abc,abc,abc,abc"}),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainFormTest, AFullDiskWhenOnlyADefaultIsWrittenIsAWarningAndStartUpGoesOn) {
   test::ScopedMount disk = test::ScopedMount::SmallDisk(program_.Path(), 1 << 20);
