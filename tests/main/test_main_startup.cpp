@@ -171,7 +171,8 @@ TEST_F(MainFormTest, AFullDiskWhenOnlyADefaultIsWrittenIsAWarningAndStartUpGoesO
   TForm1& form = Start();
   EXPECT_TRUE(form.Ready());
   const std::string told = dialogs_.ShownPrompts().at(0).text;
-  EXPECT_NE(told.find(paths_.HasetIni().string() + " に書き込めません"), std::string::npos) << told;
+  EXPECT_NE(told.find(paths_.HasetIni().string() + " に書き込めません (ディスクの空きがありません)"), std::string::npos)
+      << told;
   EXPECT_NE(told.find("[テキスト書出設定] フォルダ設定 を保存できませんでしたが"), std::string::npos) << told;
   EXPECT_EQ(app_.session.exportFolder, Paths::DocumentsFolder().string() + "/TESMA2TEXT/");
   EXPECT_EQ(ReadFileBytes(paths_.HasetIni()), before);
