@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
@@ -128,6 +130,37 @@ TEST_F(WindowBuilderTest, RowsAreNamedLabelledAndTabbedInTheOrderDeclared) {
   }
   // Buttons are the second reader's.
   EXPECT_EQ(said, (Lines{"メモの　文字入力", "通知するの　切り替え ﾁｪｯｸ ﾅｼ ", "名前の　文字入力"}));
+}
+
+// A drop-down is named by its value where a screen reader asks it; its label is found through the
+// labelled-by relation, also for a caption of the user's, whose "&" stays a character.
+TEST_F(WindowBuilderTest, EveryLabelIsFoundByAScreenReaderAsTheLabelOfItsControl) {
+  QDialog window;
+  WindowConventions conventions(&window, context_);
+  WindowBuilder form(conventions);
+  QComboBox* fixed = form.Combo({.caption = "分類(&K)"});
+  QComboBox* users = form.Combo({.caption = "分類&1", .literal = true});
+  users->addItem(Q("登録なし"));
+  struct Case {
+    QComboBox* combo;
+    const char* labelName;
+  };
+  for (const Case& c : {Case{fixed, "分類(K)"}, Case{users, "分類&1"}}) {
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(c.combo);
+    ASSERT_NE(combo, nullptr);
+    const auto labels = combo->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1) << c.labelName;
+    EXPECT_EQ(labels[0].first->object(), form.LabelOf(c.combo));
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), Q(c.labelName));
+  }
+  // The user's "&" takes no shortcut: Alt+1 leaves the focus where it is.
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  fixed->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), fixed);
+  QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), fixed);
 }
 
 TEST_F(WindowBuilderTest, EnterOnAButtonIsTheWindowsOkNotAClickAndOpenedRunsOnce) {
