@@ -301,7 +301,9 @@ TEST_F(EntryFormTest, BesideAScreenReaderATabSaysNothingOfItsOwn) {
       SCOPED_TRACE(field);
       Said();
       TabTo(w, field);
-      EXPECT_EQ(Said(), Lines{});
+      const Lines said = Said();
+      EXPECT_EQ(PrimaryOf(said), Lines{});
+      EXPECT_EQ(SecondOf(said), Lines{});
       EXPECT_EQ(S(w.windowTitle()), "追加 " + w.RowOf(field)->caption);
     }
     QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(w.RowOf("select1")->control);

@@ -127,7 +127,9 @@ TEST_F(MainFormTest, AScreenReaderHearsEachCellAsTheProgramReadsIt) {
        {Case{1, "930", "開始時刻 9時30分"}, Case{3, "朝", "件名 朝"}, Case{6, nullptr, "分類1 登録なし"}}) {
     QAccessibleInterface* cell = table->tableInterface()->cellAt(0, c.column);
     ASSERT_NE(cell, nullptr) << c.column;
-    if (c.shown) EXPECT_EQ(grid->model()->index(0, c.column).data().toString().toStdString(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(grid->model()->index(0, c.column).data().toString().toStdString(), c.shown);
+    }
     EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), c.name);
   }
 }

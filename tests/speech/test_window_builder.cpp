@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "speech/deferred_speech.h"
 #include "speech/menu_bar.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
@@ -130,6 +131,26 @@ TEST_F(WindowBuilderTest, RowsAreNamedLabelledAndTabbedInTheOrderDeclared) {
   }
   // Buttons are the second reader's.
   EXPECT_EQ(said, (Lines{"メモの　文字入力", "通知するの　切り替え ﾁｪｯｸ ﾅｼ ", "名前の　文字入力"}));
+}
+
+TEST_F(WindowBuilderTest, AScreenReaderHearsMenuItemsWithoutTheBlanksThatAlignTheirKeys) {
+  QMenu* edit = window_->menus->Menu("edit");
+  ASSERT_NE(edit, nullptr);
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->childCount(), 4);
+  EXPECT_EQ(menu->child(0)->text(QAccessible::Name), Q("切り取り(T) Ctrl+X"));
+  EXPECT_EQ(menu->child(1)->text(QAccessible::Name), Q("コピー(C) Ctrl+C"));
+  EXPECT_EQ(menu->child(0)->role(), QAccessible::MenuItem);
+  EXPECT_EQ(menu->child(0)->parent(), menu);
+  EXPECT_EQ(menu->indexOfChild(menu->child(3)), 3);
+  // The spoken caption keeps its own text.
+  EXPECT_EQ(SpokenCaption(window_->menus->Action("Cut1")->text()), Q("切り取り(T)      Ctrl+X"));
+  QAccessibleInterface* file = QAccessible::queryAccessibleInterface(window_->menus->Bar())->child(0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->text(QAccessible::Name), Q("ファイル(F)"));
+  EXPECT_TRUE(file->state().hasPopup);
+  EXPECT_EQ(file->child(0)->object(), window_->menus->Menu("file"));
 }
 
 // A drop-down is named by its value where a screen reader asks it; its label is found through the
