@@ -4,7 +4,7 @@
 # started for it and end with it. On a data set with three entries for today the tree must show the
 # program's readings on the grid cells, each choice row labelled by its caption, the state in the editor
 # settings' check cell and the menu items without their padding; a focus move is spoken until the desktop
-# says a screen reader runs, and not after.
+# says a screen reader runs, and not after, also in a program started while it runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -73,6 +73,8 @@ has() {
     fail "no '$want' in the tree above"
   }
 }
+# titled TITLE: a dialog of that title is open (the entry window's title follows the focused row).
+titled() { tree dump tesma2 | sed 's/^ *//' | grep -qxF "$(printf 'dialog\t%s\t\t' "$1")"; }
 # A menu item run through AT-SPI returns only when the window it opened closes.
 press() {
   tree press tesma2 "$1" &
@@ -110,8 +112,7 @@ gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
   --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<true>" >/dev/null
 sleep 1
 tree focus tesma2 text 場所
-title_moved() { tree dump tesma2 | sed 's/^ *//' | grep -qxF "$(printf 'dialog\t追加 場所\t\t')"; }
-wait_for "the focus did not move to 場所" title_moved
+wait_for "the focus did not move to 場所" titled "追加 場所"
 sleep 0.5
 if grep -q "^PRIMARY"$'\t'"追加 場所" "$log"; then
   cat "$log" >&2
@@ -124,5 +125,23 @@ wait_for "the editor settings did not open" spoken "エディタ設定 "
 tree dump tesma2 >"$work/editors.txt"
 has "$work/editors.txt" "table cell" "設定 ﾁｪｯｸ "
 has "$work/editors.txt" "table cell" "エディタ名 テキストエディタ"
+closed "終了(X)"
+
+# Started while the screen reader runs: the program asks the bus at start.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+: >"$log"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$app/tesma2" >"$work/output.txt" 2>&1 &
+pid=$!
+wait_for "the main window said nothing after the second start" spoken ""
+press "データ追加(A) F2"
+wait_for "the entry window did not open after the second start" spoken "追加 日付 "
+tree focus tesma2 text 件名
+wait_for "the focus did not move to 件名" titled "追加 件名"
+sleep 0.5
+if grep -q "^PRIMARY"$'\t'"追加 件名" "$log"; then
+  cat "$log" >&2
+  fail "started beside a screen reader, the program spoke the focus move to 件名"
+fi
 closed "終了(X)"
 echo "ok: readings on the cells, labels on the choice rows, focus moves left to the screen reader"
