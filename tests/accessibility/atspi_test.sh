@@ -68,13 +68,14 @@ spoken() { grep -q "^PRIMARY"$'\t'"$1" "$log"; }
 has() {
   local want
   want=$(printf '%s\t%s\t%s\t%s' "$2" "$3" "${4:-}" "${5:-}")
-  sed 's/^ *//' "$1" | grep -qxF "$want" || {
+  # Read to the end: an early exit of grep -q would fail the pipe.
+  sed 's/^ *//' "$1" | grep -xF "$want" >/dev/null || {
     cat "$1" >&2
     fail "no '$want' in the tree above"
   }
 }
 # titled TITLE: a dialog of that title is open (the entry window's title follows the focused row).
-titled() { tree dump tesma2 | sed 's/^ *//' | grep -qxF "$(printf 'dialog\t%s\t\t' "$1")"; }
+titled() { tree dump tesma2 | sed 's/^ *//' | grep -xF "$(printf 'dialog\t%s\t\t' "$1")" >/dev/null; }
 # A menu item run through AT-SPI returns only when the window it opened closes.
 press() {
   tree press tesma2 "$1" &
