@@ -1,0 +1,100 @@
+#include "main/main_grid_delegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace tesma {
+
+namespace {
+
+// More distinct texts than several screenfuls at the widest zoom; past it the cache starts again, so a
+// long session of paging keeps no layouts of days long left.
+constexpr qsizetype kMostLayouts = 4096;
+
+// One line laid out over the whole width, as the style lays out a cell's text.
+void LayOutLine(QTextLayout& layout, int width) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+}
+
+}  // namespace
+
+size_t qHash(const MainGridDelegate::LayoutKey& key, size_t seed) {
+  return qHashMulti(seed, key.text, key.width, key.height, key.alignment, key.elideMode);
+}
+
+MainGridDelegate::~MainGridDelegate() = default;
+
+void MainGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const bool plain = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                     !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                                       QStyleOptionViewItem::WrapText)) &&
+                     !opt.text.contains(QChar::LineSeparator);
+  if (!plain) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // A plain cell's background: the brush of its background role, if it has one.
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+  if (opt.text.isEmpty()) return;
+
+  // Without a check box or an icon the text has the whole cell, less the style's margin either side.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+  const Laid& laid = LayoutOf(opt, textRect);
+
+  QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+  if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+  painter->save();
+  painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter->setPen(opt.palette.color(group, QPalette::Text));
+  laid.layout->draw(painter, QPointF(textRect.topLeft()) + laid.offset);
+  painter->restore();
+}
+
+const MainGridDelegate::Laid& MainGridDelegate::LayoutOf(const QStyleOptionViewItem& option,
+                                                         const QRect& textRect) const {
+  if (option.font != font_ || laid_.size() >= kMostLayouts) {
+    laid_.clear();
+    font_ = option.font;
+  }
+  LayoutKey key{option.text, textRect.width(), textRect.height(), static_cast<int>(option.displayAlignment),
+                static_cast<int>(option.textElideMode)};
+  auto found = laid_.constFind(key);
+  if (found != laid_.constEnd()) return *found;
+
+  QTextOption textOption;
+  textOption.setWrapMode(QTextOption::ManualWrap);
+  textOption.setTextDirection(option.direction);
+  textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+  auto layout = std::make_shared<QTextLayout>(option.text, option.font);
+  layout->setTextOption(textOption);
+  // Keeps the shaped glyphs after endLayout(), so that drawing does not shape the text again.
+  layout->setCacheEnabled(true);
+  LayOutLine(*layout, textRect.width());
+  // A text wider than the cell is cut with an ellipsis as the style cuts it; one that fits is drawn as laid.
+  if (layout->lineCount() > 0 && layout->lineAt(0).naturalTextWidth() > textRect.width()) {
+    const QString elided = QFontMetrics(option.font).elidedText(option.text, option.textElideMode, textRect.width());
+    layout = std::make_shared<QTextLayout>(elided, option.font);
+    layout->setTextOption(textOption);
+    layout->setCacheEnabled(true);
+    LayOutLine(*layout, textRect.width());
+  }
+  // Placed in the height as the style places it: the line's box aligned in the text area.
+  const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                           layout->boundingRect().size().toSize(), textRect);
+  return *laid_.insert(std::move(key), Laid{std::move(layout), QPointF(0, placed.top() - textRect.top())});
+}
+
+}  // namespace tesma
