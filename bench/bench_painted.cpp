@@ -116,15 +116,12 @@ void Report(benchmark::State& state) {
 }
 
 // PageDown in the day view and the new day painted: the query, the rows, the title, the speech
-// request and the paint. It goes back with PageUp every other step, so every step is a day of about
-// the same size.
+// request and the paint. Every step is a day not shown before, as when the user pages through a month.
 void BM_DayStepPainted(benchmark::State& state) {
   if (!Prepared(state, kDayView)) return;
   PaintedBench& b = Bench();
-  bool forward = true;
   for (auto _ : state) {
-    QTest::keyClick(b.Grid(), forward ? Qt::Key_PageDown : Qt::Key_PageUp);
-    forward = !forward;
+    QTest::keyClick(b.Grid(), Qt::Key_PageDown);
     b.Paint();
   }
   Report(state);

@@ -1,6 +1,6 @@
-// The main grid drawn from kept text layouts looks exactly as the standard delegate draws it: every
-// colour scheme, zoom level, alignment, a text cut with an ellipsis, the current cell, and after the
-// font, the column widths and the day have changed under layouts already kept.
+// The main grid drawn from kept text layouts and cell pictures looks exactly as the standard delegate
+// draws it: every colour scheme, zoom level, alignment, a text cut with an ellipsis, the current cell,
+// and after the font, the column widths and the day have changed under what was kept.
 
 #include <QImage>
 #include <QStyledItemDelegate>
@@ -31,17 +31,20 @@ class MainGridPaintTest : public MainFormTest {
     ASSERT_NE(dynamic_cast<MainGridDelegate*>(form_->Grid()->itemDelegate()), nullptr);
   }
 
-  // The grid's rows as the window's own delegate paints them, and as the standard one does.
+  // The grid's rows as the window's own delegate paints them (a text the first time, and again from
+  // what it kept), and as the standard one does.
   void ExpectSameAsStandard(const std::string& what) {
     QTableView* grid = form_->Grid();
-    const QImage kept = grid->viewport()->grab().toImage();
+    const QImage drawn = grid->viewport()->grab().toImage();
+    const QImage copied = grid->viewport()->grab().toImage();
     QAbstractItemDelegate* own = grid->itemDelegate();
     QStyledItemDelegate standard;
     grid->setItemDelegate(&standard);
     const QImage expected = grid->viewport()->grab().toImage();
     grid->setItemDelegate(own);
     ASSERT_FALSE(expected.isNull()) << what;
-    EXPECT_TRUE(kept == expected) << what << ": " << FirstDifference(kept, expected);
+    EXPECT_TRUE(drawn == expected) << what << ", drawn: " << FirstDifference(drawn, expected);
+    EXPECT_TRUE(copied == expected) << what << ", copied: " << FirstDifference(copied, expected);
   }
 
   static std::string FirstDifference(const QImage& a, const QImage& b) {
