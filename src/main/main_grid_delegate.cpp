@@ -15,8 +15,9 @@ namespace {
 // More distinct texts than several screenfuls at the widest zoom; past it the cache starts again, so a
 // long session of paging keeps no layouts of days long left.
 constexpr qsizetype kMostLayouts = 4096;
-// The cell pictures of a few screenfuls of a desktop-sized window.
-constexpr qsizetype kMostPictureBytes = 24 << 20;
+// The cell pictures of four or five screenfuls of a desktop-sized window (a screenful is its width
+// times its height in 32-bit pixels at most).
+constexpr qsizetype kMostPictureBytes = 16 << 20;
 
 // One line laid out over the whole width, as the style lays out a cell's text.
 void LayOutLine(QTextLayout& layout, int width) {
