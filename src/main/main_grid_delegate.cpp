@@ -93,7 +93,12 @@ void MainGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 bool MainGridDelegate::Copiable(const QPainter& painter, const QStyleOptionViewItem& option, QRgb& back) {
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-  if (!view || !view->viewport()->autoFillBackground() || option.backgroundBrush.style() != Qt::NoBrush) return false;
+  // Only a cell with nothing under its text but the grid's background: no brush of its own, no
+  // alternate row colour, no hover highlight the style might draw.
+  if (!view || !view->viewport()->autoFillBackground() || option.backgroundBrush.style() != Qt::NoBrush ||
+      (option.features & QStyleOptionViewItem::Alternate) || (option.state & QStyle::State_MouseOver)) {
+    return false;
+  }
   const QBrush& brush = view->viewport()->palette().brush(view->viewport()->backgroundRole());
   if (brush.style() != Qt::SolidPattern || !brush.isOpaque()) return false;
   // A picture is laid on whole pixels; a scaled painter, a translucent one or one that mixes
