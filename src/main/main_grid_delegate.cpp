@@ -95,8 +95,9 @@ bool MainGridDelegate::Copiable(const QPainter& painter, const QStyleOptionViewI
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   // Only a cell with nothing under its text but the grid's background: no brush of its own, no
   // alternate row colour, no hover highlight the style might draw.
-  if (!view || !view->viewport()->autoFillBackground() || option.backgroundBrush.style() != Qt::NoBrush ||
-      (option.features & QStyleOptionViewItem::Alternate) || (option.state & QStyle::State_MouseOver)) {
+  if (!view || option.rect.isEmpty() || !view->viewport()->autoFillBackground() ||
+      option.backgroundBrush.style() != Qt::NoBrush || (option.features & QStyleOptionViewItem::Alternate) ||
+      (option.state & QStyle::State_MouseOver)) {
     return false;
   }
   const QBrush& brush = view->viewport()->palette().brush(view->viewport()->backgroundRole());
