@@ -62,6 +62,8 @@ inline constexpr SettingKey kExtractionByReading{"抽出設定", "読みでも�
 inline constexpr SettingKey kSpeechOutput{"音声設定", "出力", "speechd"};
 inline constexpr SettingKey kSpeechLog{"音声設定", "ログ", ""};
 inline constexpr SettingKey kSecondReader{"音声設定", "副読み上げ", "する"};
+// する | しない; absent: whatever the desktop says of a running screen reader.
+inline constexpr SettingKey kScreenReader{"音声設定", "スクリーンリーダー併用", ""};
 }  // namespace haset
 
 namespace ver {
