@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/kana.h"
 #include "common/mecab_reading.h"
 
@@ -111,6 +113,20 @@ TEST(MecabReading, AbsentLibraryIsReportedNotFatal) {
   std::string problem;
   EXPECT_EQ(LoadMecabReading("libmecab-not-here.so.2", &problem), nullptr);
   EXPECT_FALSE(problem.empty());
+}
+
+TEST(MecabReading, ALibraryWithoutItsDictionaryIsAbsentToo) {
+  if (!LoadMecabReading()) GTEST_SKIP() << "MeCab is not installed";
+  const char* before = std::getenv("MECABRC");
+  const std::string saved = before ? before : "";
+  setenv("MECABRC", "/nonexistent/mecabrc", 1);
+  std::string problem;
+  EXPECT_EQ(LoadMecabReading(kMecabLibrary, &problem), nullptr);
+  EXPECT_FALSE(problem.empty());
+  if (before)
+    setenv("MECABRC", saved.c_str(), 1);
+  else
+    unsetenv("MECABRC");
 }
 
 TEST(MecabReading, ReadsKanjiAsKatakana) {
