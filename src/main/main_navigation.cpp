@@ -40,7 +40,9 @@ Modifier ModifierOf(const QKeyEvent& key) {
 void TForm1::GridYmiage(const std::string& leadIn, int row, int column) {
   if (!app_.session.readingEnabled) return;
   if (ViewCount() == 0) {
-    Announce(leadIn + " " + "登録なし　");
+    // A data set whose table cannot be read is not an empty one.
+    const std::string notice = app_.store.UnreadableNotice();
+    Announce(leadIn + " " + (notice.empty() ? std::string("登録なし　") : notice));
     return;
   }
   std::string rest;
