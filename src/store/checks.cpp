@@ -24,14 +24,24 @@ struct TableCheck {
 // was made: it holds something, and it is damaged.
 constexpr std::uintmax_t kSmallestPage = 512;
 
+// The quick check reads every page: about 0.2 to 0.5 s for 100,000 entries (40 MB), more than the whole
+// start-up may take. Above this size the opening check reads the file's header and its table
+// definitions only, which finds a file that is no database or is cut short; damage further in is
+// found by the full check of メンテナンス, backups and switching, and named when a read meets it.
+constexpr std::uintmax_t kQuickCheckBytes = 8u << 20;
+
 TableCheck CheckTableFile(Connection& db, const std::string& table, bool quick) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(db.TableFile(table), ec);
   if (!db.TableExists(table)) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(db.TableFile(table), ec);
     if (ec || size < kSmallestPage) return {TableState::Missing, {}};
     return {TableState::Unreadable, table + ": データベースのファイルではありません (file is not a database)"};
   }
   try {
+    if (quick && size > kQuickCheckBytes) {
+      db.ColumnsOf(table);
+      return {TableState::Sound, {}};
+    }
     std::string problems = db.CheckTable(table, quick);
     return {problems.empty() ? TableState::Sound : TableState::Problems, problems};
   } catch (const TesmaError& e) {

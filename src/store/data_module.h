@@ -135,7 +135,8 @@ class DataModule {
   // set and run to run メンテナンス, and the check passes. Leaves m1db pointed at that folder and the
   // table cursor open on its SelectTable.
   bool CheckDataSet(const std::filesystem::path& folder, const std::string& name);
-  // The quick check of the current data set's tables as it opens: one message for whatever it finds,
+  // The check of the current data set's tables as it opens (the engine's quick check for a table file
+  // of up to 8 MB, its header and definitions for a larger one): one message for whatever it finds,
   // logged. A table that cannot be read is never made again over its file, and the view says so
   // instead of showing an empty data set, until a repair, a restore or a switch.
   void CheckOpenedDataSet();
