@@ -872,6 +872,21 @@ RepairResult SalvageRows(FileHandle& source, FileHandle& fresh, const std::strin
     // A scan can fail stepping onto a page that a fresh seek still reaches: one more try from here.
     if (progress) continue;
     ++result.unreadableParts;
+    // When the rowids from here still read, the row the scan stopped at is the one that does not.
+    probe.Start(next);
+    const int at = probe.Next();
+    if (at == SQLITE_DONE) break;
+    if (at == SQLITE_ROW) {
+      const std::int64_t rowid = sqlite3_column_int64(*probe, 0);
+      sqlite3_reset(*probe);
+      if (rowid == kHighestRowid) break;
+      if (rowid >= next) {
+        next = rowid + 1;
+        continue;
+      }
+    } else if (!UnreadableCode(at)) {
+      source.Fail();
+    }
     // The first point past the damage from which the table reads: steps double until one reads...
     std::int64_t failed = next, step = 1, found = 0;
     bool more = false;
