@@ -129,6 +129,7 @@ class EditSetModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     const ExternalEditor& e = rows_[static_cast<std::size_t>(index.row())];
     const int column = index.column();
     if (role == Qt::TextAlignmentRole) {
@@ -332,6 +333,10 @@ std::string TEditSetF::ChooseProgram(const std::string& startFolder) {
     app_.dialogs.Message(chosen + " には使用できない文字が含まれています");
     return {};
   }
+  if (std::string problem = EditorValueProblem(chosen); !problem.empty()) {
+    app_.dialogs.Message(problem);
+    return {};
+  }
   return chosen;
 }
 
@@ -381,7 +386,10 @@ void TEditSetF::CorrectCon() {
         OpenWindow<TInputF>(
             app_, {.mode = kHeaders[column], .given = model_->index(row, column).data().toString().toStdString()}, this)
             .text;
-    if (!result.empty()) {
+    if (std::string problem = EditorValueProblem(result); !problem.empty()) {
+      // Refused as it is typed, so the rest of the list can still be registered.
+      app_.dialogs.Message(problem);
+    } else if (!result.empty()) {
       model_->SetCell(row, column, result);
       prefix = kChangedPrefix;
     }
@@ -439,7 +447,7 @@ void TEditSetF::TourokuCon() {
   int ticked = model_->Ticked();
   // A list read from a file that named no listed editor as active gets its first one.
   if (ticked < 0 && !rows.empty()) ticked = 0;
-  WriteEditorList(EditerSetFile(app_.paths), rows, ticked + 1);
+  rows = WriteEditorList(EditerSetFile(app_.paths), std::move(rows), ticked + 1);
   app_.session.activeEditor = ticked >= 0 ? rows[static_cast<std::size_t>(ticked)] : ExternalEditor{};
   Action("tourokug")->setEnabled(false);
   conventions_->CloseConfirmed({});

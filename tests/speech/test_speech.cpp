@@ -111,6 +111,14 @@ TEST(SpeechLog, LogBackendAppendsEveryCallAsItHappens) {
   EXPECT_EQ(SplitLines(test::ReadBytes(folder / "speech.log")).size(), 8u);
 }
 
+TEST(SpeechLog, ANewLogIsReadableByTheUserAlone) {
+  test::TempFolder folder;
+  OpenSpeechLogFile(folder / "new.log")->Append("PRIMARY\t予定 歯医者");
+  EXPECT_EQ(std::filesystem::status(folder / "new.log").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(test::ReadBytes(folder / "new.log"), "PRIMARY\t予定 歯医者\n");
+}
+
 TEST(SpeechSettings, ReadFromHasetIni) {
   test::TempFolder folder;
   struct Case {
@@ -118,6 +126,7 @@ TEST(SpeechSettings, ReadFromHasetIni) {
     SpeechSettings::Output output;
     std::filesystem::path log;
     bool second;
+    SpeechSettings::ScreenReader screenReader = SpeechSettings::ScreenReader::FollowDesktop;
   };
   const Case cases[] = {
       {{}, SpeechSettings::Output::Speechd, {}, true},
@@ -129,6 +138,9 @@ TEST(SpeechSettings, ReadFromHasetIni) {
        true},
       {{"出力=なし"}, SpeechSettings::Output::None, {}, true},
       {{"出力=espeak"}, SpeechSettings::Output::Speechd, {}, true},
+      {{"スクリーンリーダー併用=する"}, SpeechSettings::Output::Speechd, {}, true, SpeechSettings::ScreenReader::On},
+      {{"スクリーンリーダー併用=しない"}, SpeechSettings::Output::Speechd, {}, true, SpeechSettings::ScreenReader::Off},
+      {{"スクリーンリーダー併用=はい"}, SpeechSettings::Output::Speechd, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.empty() ? std::string("(none)") : c.lines.front());
@@ -137,6 +149,7 @@ TEST(SpeechSettings, ReadFromHasetIni) {
     EXPECT_EQ(s.output, c.output);
     EXPECT_EQ(s.logFile, c.log);
     EXPECT_EQ(s.secondReader, c.second);
+    EXPECT_EQ(s.screenReader, c.screenReader);
   }
   EXPECT_EQ(ReadSpeechSettings(folder / "missing.ini").output, SpeechSettings::Output::Speechd);
 }
