@@ -2,7 +2,8 @@
 // every table passes its integrity check, every settings file is the old or the new one, the entry
 // counts are the old or the new ones and the data set opens.
 //
-//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, readings (all when none is given)
+//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair, readings (all when none is
+//   given)
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -123,6 +124,12 @@ void Create(Store& s) {
 
 void Setting(Store& s) { WriteSetting(s.paths.HasetIni(), "Kill", "key20", LongValue('b')); }
 
+// メンテナンス: both tables rebuilt row by row beside them and put in place.
+void Repair(Store& s) {
+  s.Use(kDataSet);
+  s.store.RepairDataSet();
+}
+
 // The readings of every entry, as the first search by reading takes them.
 void Readings(Store& s) {
   s.Use(kDataSet);
@@ -224,7 +231,8 @@ bool RunChild(const Kind& kind, const std::filesystem::path& folder, std::chrono
 int main(int argc, char** argv) {
   using namespace tesma;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  std::vector<Kind> all = {{"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}};
+  std::vector<Kind> all = {
+      {"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}, {"repair", Repair}};
   if (LoadMecabReading())
     all.push_back({"readings", Readings});
   else
