@@ -431,6 +431,11 @@ void Connection::ClearStatementCache() {
   cache_.clear();
 }
 
+bool MeansLocked(std::string_view errorText) {
+  return errorText.find(EngineConditionText(SQLITE_BUSY)) != std::string_view::npos ||
+         errorText.find(EngineConditionText(SQLITE_LOCKED)) != std::string_view::npos;
+}
+
 std::string EngineConditionText(int resultCode) {
   switch (resultCode & 0xff) {
     case SQLITE_FULL:

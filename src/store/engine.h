@@ -99,6 +99,10 @@ struct RepairResult {
 // and unreadable; empty for any other code.
 std::string EngineConditionText(int resultCode);
 
+// Whether an error's text says that another program holds the file (busy or locked), which a retry
+// may cure and which says nothing of the file's pages.
+bool MeansLocked(std::string_view errorText);
+
 class Connection {
  public:
   // mainFile: a small database file of this connection's own. It holds no table; it is there because
