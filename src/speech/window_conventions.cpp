@@ -25,6 +25,7 @@
 #include "common/geometry.h"
 #include "common/text.h"
 #include "speech/caret_reading.h"
+#include "speech/deferred_speech.h"
 #include "speech/display_scheme.h"
 #include "speech/speech.h"
 
@@ -241,6 +242,7 @@ void WindowConventions::Fire() {
   // The prefix is used up by the announcement that is heard, not by one a later request replaced.
   if (pendingHasPrefix_) firstPrefix_.clear();
   pendingHasPrefix_ = false;
+  if (CoveredByModalWindow(window_)) return;
   Voice().VoiceStop();
   Voice().VoiceSpeak(pendingSpeech_);
 }

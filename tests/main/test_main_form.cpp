@@ -603,5 +603,39 @@ TEST_F(MainFormTest, ShiftF1GoesOnToTheNextFieldAfterADataSetSwitch) {
   EXPECT_EQ(form.SortKeys(), form.SortableFields().at(2));
 }
 
+// Enter on an item just highlighted: the item's echo is still waiting and the grid takes the focus
+// back as the menu closes; neither may be said over the window the item opens.
+TEST_F(MainFormTest, AWindowOpenedFromTheMenuIsHeardWithoutTheItemOrTheRowBeforeIt) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  TForm1& form = Start();
+  const struct {
+    const char* item;
+    const char* opening;
+  } cases[] = {
+      {"hizukehen1", "日にち指定ジャンプの　文字入力"},
+      {"hizukehen2", "年月日指定ジャンプの　文字入力"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Said();
+    Key(Qt::Key_Alt);
+    Key(Qt::Key_J);
+    QMenu* menu = form.Menu("hizukehen0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(SaysLastStarting("日付操作(J)"));
+    Lines heard;
+    modals_.Push([&](QWidget& window) {
+      WaitForAnnouncement();
+      heard = PrimaryOf(Said());
+      QTest::keyClick(window.findChild<QLineEdit*>(), Qt::Key_Escape);
+    });
+    menu->setActiveAction(form.Action(c.item));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(heard, Lines{c.opening});
+    EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 会議 分類1 登録なし"))
+        << "the row is read once the window has closed";
+  }
+}
+
 }  // namespace
 }  // namespace tesma
