@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QStyle>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 namespace tesma {
@@ -97,6 +99,13 @@ void ApplyGridSize(QTableView* grid, int zoomLevel) {
   rows->setMinimumSectionSize(1);
   rows->setDefaultSectionSize(height);
   for (int row = 0; row < rows->count(); ++row) rows->resizeSection(row, height);
+}
+
+int FittingColumnWidth(const QTableView& grid, int column, const QString& typical) {
+  // The margins of a cell's size hint in QCommonStyle, and the grid line.
+  const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const int cell = QFontMetrics(grid.font()).horizontalAdvance(typical) + margin + (grid.showGrid() ? 1 : 0);
+  return std::max(grid.horizontalHeader()->sectionSizeHint(column), cell);
 }
 
 }  // namespace tesma

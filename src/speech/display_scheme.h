@@ -9,6 +9,7 @@
 #include "speech/window_state.h"
 
 class QFont;
+class QString;
 class QTableView;
 class QWidget;
 
@@ -41,5 +42,9 @@ void ApplyColors(QWidget* control, int colorScheme);
 void ApplyFontSize(QWidget* control, int zoomLevel);
 // FontSize on the grid and its header, and RowHeight on every row.
 void ApplyGridSize(QTableView* grid, int zoomLevel);
+// A column as wide as its header and as typical in the grid's present font, with the room Qt's own
+// fitting (resizeColumnsToContents, which the grid windows use) gives a cell: for a grid too long to
+// measure every cell of.
+int FittingColumnWidth(const QTableView& grid, int column, const QString& typical);
 
 }  // namespace tesma
