@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "common/text.h"
 #include "speech/caret_reading.h"
 #include "speech/deferred_speech.h"
+#include "speech/focus_frame.h"
 #include "speech/display_scheme.h"
 #include "speech/speech.h"
 
@@ -101,6 +103,7 @@ WindowConventions::WindowConventions(QWidget* window, WindowContext context)
   speechTimer_.setInterval(kSpeechDelayMs);
   connect(&speechTimer_, &QTimer::timeout, this, &WindowConventions::Fire);
   Watch(window);
+  focusFrame_ = new FocusFrame(window);
 }
 
 WindowConventions::~WindowConventions() = default;
@@ -485,6 +488,8 @@ bool WindowConventions::CloseRequested(QCloseEvent* event) {
 
 void WindowConventions::FirstShow() {
   shown_ = true;
+  // Before the controls: those that set colours of their own start from the window's.
+  ApplyWindowScheme();
   for (QWidget* widget : window_->findChildren<QWidget*>()) {
     ApplyDisplay(widget);
     Adopt(widget);
@@ -508,8 +513,15 @@ void WindowConventions::Adopt(QWidget* widget) {
   }
 }
 
+void WindowConventions::ApplyWindowScheme() {
+  const int scheme = Shared().display.colorScheme;
+  ApplyWindowColors(window_, scheme);
+  focusFrame_->SetColor(FocusColor(scheme));
+}
+
 void WindowConventions::ApplyDisplay(QWidget* control) const {
   const DisplayState& display = Shared().display;
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) UseWideCaret(edit);
   if (auto* grid = qobject_cast<QTableView*>(control)) {
     ApplyColors(grid, display.colorScheme);
     ApplyGridSize(grid, display.zoomLevel);
@@ -521,6 +533,14 @@ void WindowConventions::ApplyDisplay(QWidget* control) const {
       qobject_cast<QAbstractItemView*>(control)) {
     ApplyColors(control, display.colorScheme);
     ApplyFontSize(control, display.zoomLevel);
+  }
+  if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
+      qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control)) {
+    // The style draws a field's edge a shade darker than the window colour it is given: on the
+    // scheme's background that edge would vanish, in the text colour it shows where the field is.
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, ForeColor(display.colorScheme));
+    control->setPalette(palette);
   }
 }
 
