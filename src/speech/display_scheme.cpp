@@ -103,8 +103,8 @@ void ApplyWindowColors(QWidget* window, int colorScheme) {
          {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::ToolTipText, QPalette::BrightText}) {
       palette.setColor(group, role, fore);
     }
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button,
-                                     QPalette::ToolTipBase}) {
+    for (QPalette::ColorRole role :
+         {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button, QPalette::ToolTipBase}) {
       palette.setColor(group, role, back);
     }
     palette.setColor(group, QPalette::Highlight, FocusColor(colorScheme));

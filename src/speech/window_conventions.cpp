@@ -27,8 +27,8 @@
 #include "common/text.h"
 #include "speech/caret_reading.h"
 #include "speech/deferred_speech.h"
-#include "speech/focus_frame.h"
 #include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/speech.h"
 
 namespace tesma {
@@ -535,9 +535,11 @@ void WindowConventions::ApplyDisplay(QWidget* control) const {
     ApplyFontSize(control, display.zoomLevel);
   }
   if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
-      qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control)) {
-    // The style draws a field's edge a shade darker than the window colour it is given: on the
-    // scheme's background that edge would vanish, in the text colour it shows where the field is.
+      qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+      qobject_cast<QAbstractButton*>(control)) {
+    // The style draws the edge of a field, a button or a check box a shade darker than the window
+    // colour it is given: on the scheme's background that edge would vanish; in the text colour it
+    // shows where the control is.
     QPalette palette = control->palette();
     palette.setColor(QPalette::Window, ForeColor(display.colorScheme));
     control->setPalette(palette);
