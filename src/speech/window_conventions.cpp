@@ -559,6 +559,7 @@ void WindowConventions::KeepGeometry(const std::string& windowKey) {
 
 void WindowConventions::RestoreGeometry() {
   GeometryKeeper::Restored restored = geometry_->Restore(RectOf(window_->geometry()));
+  for (const std::string& problem : restored.problems) context_.dialogs->Message(problem);
   if (restored.maximised) {
     Maximise(*window_);
   } else {

@@ -670,6 +670,16 @@ TEST_F(ConventionsTest, AStoredNumberThatDoesNotReadIsShownOnceAndTheNextResizeM
   WriteSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", "abc");
   dialogs_.ExpectMessage();
   Open();
+  // The message names the file, the window's section and the key; the other stored values still count.
+  ASSERT_FALSE(dialogs_.ShownPrompts().empty());
+  const std::string message = dialogs_.ShownPrompts().back().text;
+  EXPECT_EQ(message.rfind((folder_ / "Form.ini").string() + " [" + TestWindow::kGeometryKey +
+                              "] Left の値 'abc' は整数ではありませんので既定値 ",
+                          0),
+            0u)
+      << message;
+  EXPECT_EQ(window_->geometry().left(), 30);
+  EXPECT_EQ(window_->geometry().size(), QSize(500, 400));
   window_->resize(520, 410);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));
