@@ -13,6 +13,7 @@
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 
+#include "speech/accessible_menu_item.h"
 #include "speech/deferred_speech.h"
 
 namespace tesma {
@@ -155,7 +156,10 @@ class SpeakingMenus final : public QObject {
 
 }  // namespace
 
-void AttachSpeakingMenus(QMenuBar& bar, Speech& speech) { new SpeakingMenus(bar, speech); }
+void AttachSpeakingMenus(QMenuBar& bar, Speech& speech) {
+  InstallMenuItemAccessibility();
+  new SpeakingMenus(bar, speech);
+}
 
 QString MenuItemShownText(const QString& caption) {
   const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
