@@ -203,7 +203,17 @@ void TForm1::ApplyColumnWidths() {
     }
     return;
   }
-  if (widths.empty()) return;
+  if (widths.empty()) {
+    // None set by the user: each column fits its header and the usual length of its cells in the
+    // zoom level's font, without reading the rows.
+    applyingWidths_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      const std::string field = c == 0 ? "no" : columnList_[static_cast<std::size_t>(c - 1)].fieldName;
+      grid1_->setColumnWidth(c, FittingColumnWidth(*grid1_, c, QString::fromStdString(TypicalCellText(field))));
+    }
+    applyingWidths_ = false;
+    return;
+  }
   applyingWidths_ = true;
   const int limit = grid1_->viewport()->width() - 20;
   for (int i = 1; i <= FieldCount(widths) && i <= model_->columnCount(); ++i) {
