@@ -103,9 +103,10 @@ struct SizedWindow {
     return form->ViewKind() == kind && dialogs.shown.empty();
   }
 
-  // One refresh to the screen done.
-  void Refresh() {
+  // One refresh to the screen done; painted apart, so that the model's share shows on its own.
+  void Refresh(bool paint = true) {
     form->DataSQLSet();
+    if (!paint) return;
     QPixmap picture = form->Grid()->grab();
     benchmark::DoNotOptimize(picture);
   }
@@ -127,9 +128,9 @@ bool Prepare(benchmark::State& state, int kind) {
   return false;
 }
 
-void ViewRefresh(benchmark::State& state, int kind) {
+void ViewRefresh(benchmark::State& state, int kind, bool paint) {
   if (!Prepare(state, kind)) return;
-  for (auto _ : state) Window().Refresh();
+  for (auto _ : state) Window().Refresh(paint);
   state.counters["rows"] = Window().form->ViewCount();
 }
 
@@ -166,11 +167,17 @@ void BM_MemoryOver100YearRefreshes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryOver100YearRefreshes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_YearRefreshPainted(benchmark::State& state) { ViewRefresh(state, kYearView); }
+void BM_YearRefresh(benchmark::State& state) { ViewRefresh(state, kYearView, false); }
+BENCHMARK(BM_YearRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_YearRefreshPainted(benchmark::State& state) { ViewRefresh(state, kYearView, true); }
 BENCHMARK(BM_YearRefreshPainted)->Unit(benchmark::kMillisecond);
 
 // From the year view the month view opens on the year's first month.
-void BM_MonthViewPainted(benchmark::State& state) { ViewRefresh(state, kMonthView); }
+void BM_MonthView(benchmark::State& state) { ViewRefresh(state, kMonthView, false); }
+BENCHMARK(BM_MonthView)->Unit(benchmark::kMillisecond);
+
+void BM_MonthViewPainted(benchmark::State& state) { ViewRefresh(state, kMonthView, true); }
 BENCHMARK(BM_MonthViewPainted)->Unit(benchmark::kMillisecond);
 
 bool ParseSize(const std::string& size) {
