@@ -156,7 +156,12 @@ void BM_MemoryOver100YearRefreshes(benchmark::State& state) {
     w.Refresh();
     afterOne = StatusMegabytes("VmHWM");
     rssOne = StatusMegabytes("VmRSS");
-    for (int i = 0; i < 100; ++i) w.Refresh();
+    // As the user pages: the year before, back, and so on, each a refresh of a year of its own size.
+    for (int i = 0; i < 100; ++i) {
+      w.form->PageUpDownHizukeIdo(i % 2 == 0 ? -1 : 1, false);
+      QPixmap picture = w.form->Grid()->grab();
+      benchmark::DoNotOptimize(picture);
+    }
     afterAll = StatusMegabytes("VmHWM");
     rssAll = StatusMegabytes("VmRSS");
   }
