@@ -152,6 +152,8 @@ void BM_MemoryOver100YearRefreshes(benchmark::State& state) {
   if (!Prepare(state, kYearView)) return;
   SizedWindow& w = Window();
   double afterOne = 0, afterAll = 0, rssOne = 0, rssAll = 0;
+  // The peak so far is the making of the data set; from here on it is the views'.
+  std::ofstream("/proc/self/clear_refs") << "5";
   for (auto _ : state) {
     w.Refresh();
     afterOne = StatusMegabytes("VmHWM");
