@@ -62,9 +62,9 @@ void ViewList::Clear() {
 }
 
 void ViewList::SetMarked(int index, bool mark) {
-  auto bit = marks_[static_cast<std::size_t>(index)];
-  if (bit == mark) return;
-  bit = mark;
+  const auto i = static_cast<std::size_t>(index);
+  if (marks_[i] == mark) return;
+  marks_[i] = mark;
   markedCount_ += mark ? 1 : -1;
 }
 
