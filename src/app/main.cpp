@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "common/desktop_open.h"
 #include "common/files.h"
+#include "common/instance_lock.h"
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "context/app_context.h"
@@ -85,6 +86,22 @@ int main(int argc, char** argv) {
     speech->VoiceInit();
     dialogs.Message(error.what());
     return 1;
+  }
+  // Held until the program ends; a second copy on the same folder would share its files.
+  tesma::InstanceLock instance = tesma::InstanceLock::Take(paths.UserFolder());
+  if (instance.Outcome() == tesma::InstanceLock::State::HeldElsewhere) {
+    std::fprintf(stderr, "tesma2: %s\n", instance.Problem().c_str());
+    speech->VoiceInit();
+    dialogs.Message(instance.Problem());
+    return 1;
+  }
+  // A file system that cannot lock must not keep the user from the program.
+  if (instance.Outcome() == tesma::InstanceLock::State::Failed) {
+    std::fprintf(stderr, "tesma2: %s\n", instance.Problem().c_str());
+  }
+  // The data sets are the user's own: their folder is made readable by the user alone.
+  if (std::error_code ec = tesma::CreatePrivateFolder(paths.DataRoot())) {
+    std::fprintf(stderr, "tesma2: %s (%s)\n", paths.DataRoot().c_str(), tesma::SystemErrorText(ec.value()).c_str());
   }
   tesma::DesktopShell shell(paths.ProgramFolder());
   tesma::DataModule store(paths, dialogs, clock);

@@ -371,4 +371,16 @@ void EnsureWritableFolder(const std::filesystem::path& folder) {
   }
 }
 
+std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return {};
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+  if (ec) return ec;
+  if (mkdir(folder.c_str(), 0700) == 0) return {};
+  const int error = errno;
+  // Made meanwhile by someone else: there it is.
+  if (error == EEXIST && std::filesystem::is_directory(folder, ec)) return {};
+  return std::error_code(error, std::generic_category());
+}
+
 }  // namespace tesma

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/clock.h"
 
@@ -40,6 +41,10 @@ std::string SystemErrorText(int errorNumber);
 // Throws TesmaError naming the folder and the cause ("フォルダ /x を作れません (書き込みの権限がありません)",
 // "フォルダ /x に書き込めません (…)" for a folder that is there).
 void EnsureWritableFolder(const std::filesystem::path& folder);
+
+// Creates the folder (and, with the usual permissions, the folders above it) when it is missing, readable
+// by the user alone; a folder that is there keeps its permissions. Returns the error of the creation.
+std::error_code CreatePrivateFolder(const std::filesystem::path& folder);
 
 // The name of the running system as the program's rules know it, from its version numbers.
 std::string OsNameOf(int major, int minor, bool nineXFamily, std::uint32_t packedVersion);

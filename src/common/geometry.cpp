@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ini.h"
+#include "common/tesma_error.h"
 #include "common/text.h"
 #include "common/text_file.h"
 
@@ -104,13 +105,28 @@ GeometryKeeper::GeometryKeeper(std::filesystem::path formIni, std::string window
     : formIni_(std::move(formIni)), key_(std::move(windowKey)), noGeometryStore_(noGeometryStore) {}
 
 GeometryKeeper::Restored GeometryKeeper::Restore(const WindowRect& current) {
-  const std::string t = FormGeometryText(formIni_, key_, current);
-  if (FieldOf(t, 5) == "1" || noGeometryStore_) {
-    maximised_ = true;
-    return {true, current};
-  }
-  maximised_ = false;
-  return {false, WindowRect{ToInt(FieldOf(t, 1)), ToInt(FieldOf(t, 2)), ToInt(FieldOf(t, 3)), ToInt(FieldOf(t, 4))}};
+  Restored restored;
+  // A hand-edited number that does not read falls back to the window's own value, and the user is told;
+  // the next resize writes good values over it.
+  auto number = [&](const char* key, int defaultValue) {
+    const std::string defaultText = std::to_string(defaultValue);
+    const std::string text = ReadSetting(formIni_, key_, key, defaultText);
+    try {
+      return ToInt(text);
+    } catch (const TesmaError&) {
+      restored.problems.push_back(NotANumberMessage(formIni_, key_, key, text, defaultText));
+      return defaultValue;
+    }
+  };
+  const int top = number(kTopKey, current.top);
+  const int left = number(kLeftKey, current.left);
+  const int width = number(kWidthKey, current.width);
+  const int height = number(kHeightKey, current.height);
+  const bool maximisedStored = number(kMaxKey, 0) == 1;
+  maximised_ = maximisedStored || noGeometryStore_;
+  restored.maximised = maximised_;
+  restored.rect = maximised_ ? current : WindowRect{top, left, width, height};
+  return restored;
 }
 
 void GeometryKeeper::Record(bool maximisedNow, const WindowRect& current, const WindowRect& frame) {

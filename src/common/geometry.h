@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesma {
 
@@ -30,8 +31,9 @@ class GeometryKeeper {
   struct Restored {
     bool maximised = false;
     WindowRect rect;
+    // One message for each stored number that is no whole number; the window's own value stands in.
+    std::vector<std::string> problems;
   };
-  // Throws TesmaError when a stored number is not a whole number.
   Restored Restore(const WindowRect& current);
   // On every resize after the window has finished opening. frame is the window's actual screen rectangle.
   void Record(bool maximisedNow, const WindowRect& current, const WindowRect& frame);

@@ -43,6 +43,10 @@ std::optional<std::string_view> SectionOf(std::string_view line) {
   return TrimBlanks(t);
 }
 
+// Whether a stored line opens a section, judged on its bytes: "[" is never the first byte of a Shift-JIS
+// character, so a header whose name is no Shift-JIS still ends the section before it.
+bool OpensSection(std::string_view raw) { return TrimBlanks(raw).starts_with('['); }
+
 // The key of a "key=value" line.
 std::optional<std::string_view> KeyOf(std::string_view line) {
   std::size_t eq = line.find('=');
@@ -50,13 +54,7 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return TrimBlanks(line.substr(0, eq));
 }
 
-std::string ValueOf(std::string_view line) {
-  std::string_view v = TrimBlanks(line.substr(line.find('=') + 1));
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  std::size_t i = 0;
-  for (std::size_t n = 0; n < kMaxValueChars && i < v.size(); ++n) NextCodePoint(v, i);
-  return std::string(v.substr(0, i));
-}
+std::string ValueOf(std::string_view line) { return SettingValueAsRead(line.substr(line.find('=') + 1)); }
 
 // A value that the reader would change (blanks at its ends, or enclosing quotes of its own) is written
 // inside quotes, so that it reads back as it was written.
@@ -77,6 +75,39 @@ std::string StoredValue(std::string_view value) {
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// Well-formed UTF-8 gives back its own bytes when decoded and encoded again; an overlong form or a stray
+// byte does not, and would be stored as another text than the one given.
+bool IsWellFormedUtf8(std::string_view text) {
+  std::string again;
+  again.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) AppendUtf8(again, NextCodePoint(text, i));
+  return again == text;
+}
+
+std::string FirstChangedChar(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    NextCodePoint(text, i);
+    const std::string_view character = text.substr(at, i - at);
+    if (Cp932RoundTrip(character) != character) return std::string(character);
+  }
+  return {};
+}
+
+// Why a section or key name could never be found again by the reader; empty when it can.
+std::string NameProblem(std::string_view name) {
+  if (name.empty()) return "名前がありません";
+  if (TrimBlanks(name) != name) return "名前の前後に空白があります";
+  if (HasLineBreak(name)) return "名前に改行があります";
+  if (!IsWellFormedUtf8(name)) return "名前の文字の符号が正しくありません";
+  if (!CanCp932Hold(name)) return "名前の " + FirstUnmappableChar(name) + " は Shift-JIS で書けない文字です";
+  // A character CP932 holds only one way (U+301C) comes back as another one.
+  if (Cp932RoundTrip(name) != name) {
+    return "名前の " + FirstChangedChar(name) + " はファイルに書くと別の文字になります";
+  }
+  return {};
+}
 
 std::string EncodeLine(const std::filesystem::path& file, const std::string& text) {
   try {
@@ -129,6 +160,11 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
     try {
       line = Cp932Decode(raw);
     } catch (const TesmaError&) {
+      if (OpensSection(raw)) {
+        // A section of a name that cannot be read: never the one asked for, but it ends the one before.
+        if (seenSection) break;
+        inSection = false;
+      }
       continue;
     }
     if (auto name = SectionOf(line)) {
@@ -150,16 +186,23 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
 void WriteSettings(const std::filesystem::path& file, std::string_view section,
                    const std::vector<std::pair<std::string, std::string>>& entries) {
   // A line break, a "]" in a section name, or a key with "=" or beginning with "[" would make the file
-  // say something else than what was written, so such names and values are refused.
-  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) {
-    WriteFailure(file, "セクション名が正しくありません");
+  // say something else than what was written; blanks at the ends of a name, a character that comes back
+  // as another one, or a value longer than the reader takes could never be read back. Such names and
+  // values are refused.
+  if (std::string problem = NameProblem(section); !problem.empty()) {
+    WriteFailure(file, "セクション名 " + std::string(section) + ": " + problem);
   }
+  if (section.find(']') != std::string_view::npos) WriteFailure(file, "セクション名に ] があります");
   for (const auto& [key, value] : entries) {
-    if (TrimBlanks(key).empty() || TrimBlanks(key).front() == '[' || HasLineBreak(key) ||
-        key.find('=') != std::string::npos) {
-      WriteFailure(file, "キー名が正しくありません");
+    if (std::string problem = NameProblem(key); !problem.empty()) WriteFailure(file, "キー名 " + key + ": " + problem);
+    if (key.front() == '[' || key.find('=') != std::string::npos) {
+      WriteFailure(file, "キー名 " + key + ": [ で始まる名前と = を含む名前は使えません");
     }
     if (HasLineBreak(value)) WriteFailure(file, "改行を含む値は書き込めません");
+    if (!IsWellFormedUtf8(value)) WriteFailure(file, key + " の値の文字の符号が正しくありません");
+    if (CodePointCount(value) > kMaxValueChars) {
+      WriteFailure(file, key + " の値が長すぎます (" + std::to_string(kMaxValueChars) + "文字まで)");
+    }
   }
   // Everything new is encoded before anything is written: a character Shift-JIS cannot hold stops here.
   std::string headerText = "[";
@@ -189,8 +232,8 @@ void WriteSettings(const std::filesystem::path& file, std::string_view section,
       std::size_t lastKeyLine = sectionAt;
       std::optional<std::size_t> found;
       for (std::size_t i = sectionAt + 1; i < lines.size(); ++i) {
+        if (OpensSection(lines[i].raw)) break;
         if (!lines[i].text) continue;
-        if (SectionOf(*lines[i].text)) break;
         auto k = KeyOf(*lines[i].text);
         if (!k) continue;
         lastKeyLine = i;
@@ -221,6 +264,20 @@ void WriteSettings(const std::filesystem::path& file, std::string_view section,
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value) {
   WriteSettings(file, section, {{std::string(key), std::string(value)}});
+}
+
+std::string SettingValueAsRead(std::string_view stored) {
+  std::string_view v = TrimBlanks(stored);
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < kMaxValueChars && i < v.size(); ++n) NextCodePoint(v, i);
+  return std::string(v.substr(0, i));
+}
+
+std::string NotANumberMessage(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view text, std::string_view defaultValue) {
+  return file.string() + " [" + std::string(section) + "] " + std::string(key) + " の値 '" + std::string(text) +
+         "' は整数ではありませんので既定値 " + std::string(defaultValue) + " を使います";
 }
 
 std::filesystem::path VerIniOf(const std::filesystem::path& dataFolder) {

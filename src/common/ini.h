@@ -16,14 +16,22 @@ std::string ReadSetting(const std::filesystem::path& file, std::string_view sect
 // Replaces the key in place, else adds it at the end of its section, else adds the section at the end;
 // creates the file. Every other line stays as it was, byte for byte. Throws TesmaError(file +
 // " に書き込めません" + the reason in brackets) when the file cannot be written, when the value holds a
-// character Shift-JIS cannot hold or a line break, or when the names could not be read back; nothing is
-// written then. A value with blanks at its ends or enclosing quotes of its own is stored in quotes, so
-// ReadSetting gives it back unchanged.
+// character Shift-JIS cannot hold or a line break or is longer than ReadSetting takes, or when the names
+// could not be read back (blanks at their ends, a character that Shift-JIS gives back as another one, bytes
+// that are no well-formed UTF-8); nothing is written then. A value with blanks at its ends or enclosing quotes of its
+// own is stored in quotes, so ReadSetting gives it back unchanged.
 void WriteSetting(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value);
+// The value ReadSetting gives for a stored "key=value" line's value part: blanks at its ends dropped,
+// then enclosing double quotes, then cut to the characters read.
+std::string SettingValueAsRead(std::string_view stored);
 // Several keys of one section in one replacement of the file: (key, value) pairs.
 void WriteSettings(const std::filesystem::path& file, std::string_view section,
                    const std::vector<std::pair<std::string, std::string>>& entries);
+
+// What the user is told when a number setting does not read and its default stands in for it.
+std::string NotANumberMessage(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view text, std::string_view defaultValue);
 
 // One key of a settings file with its default.
 struct SettingKey {

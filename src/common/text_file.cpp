@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "common/sjis.h"
 #include "common/tesma_error.h"
@@ -45,25 +46,39 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::vector<std::string> ReadTextLines(const std::filesystem::path& file) { return SplitLines(ReadTextFile(file)); }
 
-void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
+namespace {
+
+// A temporary file beside the target, made with the mode a new file gets; the kernel applies the umask,
+// so the program never has to change the umask to learn it.
+int CreateTemporary(const std::filesystem::path& dir, const std::string& base, mode_t mode, std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+    name = ((dir.empty() ? std::filesystem::path(".") : dir) / (base + suffix)).string();
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, NewFileMode newMode) {
   const std::string failed = file.string() + " に書き込めません";
-  std::filesystem::path dir = file.parent_path();
   std::string tempName = ".";
   tempName += file.filename().string();
-  tempName += ".XXXXXX";
-  std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir) / tempName;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) throw TesmaError(failed + " (" + std::strerror(errno) + ")");
+  tempName += ".";
   struct stat old {};
-  if (stat(file.c_str(), &old) == 0) {
-    fchmod(fd, old.st_mode & 07777);
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
+  const bool replacing = stat(file.c_str(), &old) == 0;
+  const mode_t mode = newMode == NewFileMode::Private ? 0600 : 0666;
+  std::string name;
+  int fd = CreateTemporary(file.parent_path(), tempName, replacing ? 0600 : mode, name);
+  if (fd < 0) throw TesmaError(failed + " (" + std::strerror(errno) + ")");
+  // The file replaced keeps its permissions.
+  if (replacing) fchmod(fd, old.st_mode & 07777);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   int err = 0;
@@ -79,9 +94,9 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) 
   }
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(name.data(), file.c_str()) != 0) err = errno;
+  if (err == 0 && std::rename(name.c_str(), file.c_str()) != 0) err = errno;
   if (err != 0) {
-    unlink(name.data());
+    unlink(name.c_str());
     throw TesmaError(failed + " (" + std::strerror(err) + ")");
   }
 }

@@ -332,6 +332,10 @@ std::string TEditSetF::ChooseProgram(const std::string& startFolder) {
     app_.dialogs.Message(chosen + " には使用できない文字が含まれています");
     return {};
   }
+  if (std::string problem = EditorValueProblem(chosen); !problem.empty()) {
+    app_.dialogs.Message(problem);
+    return {};
+  }
   return chosen;
 }
 
@@ -381,7 +385,10 @@ void TEditSetF::CorrectCon() {
         OpenWindow<TInputF>(
             app_, {.mode = kHeaders[column], .given = model_->index(row, column).data().toString().toStdString()}, this)
             .text;
-    if (!result.empty()) {
+    if (std::string problem = EditorValueProblem(result); !problem.empty()) {
+      // Refused as it is typed, so the rest of the list can still be registered.
+      app_.dialogs.Message(problem);
+    } else if (!result.empty()) {
       model_->SetCell(row, column, result);
       prefix = kChangedPrefix;
     }
@@ -439,7 +446,7 @@ void TEditSetF::TourokuCon() {
   int ticked = model_->Ticked();
   // A list read from a file that named no listed editor as active gets its first one.
   if (ticked < 0 && !rows.empty()) ticked = 0;
-  WriteEditorList(EditerSetFile(app_.paths), rows, ticked + 1);
+  rows = WriteEditorList(EditerSetFile(app_.paths), std::move(rows), ticked + 1);
   app_.session.activeEditor = ticked >= 0 ? rows[static_cast<std::size_t>(ticked)] : ExternalEditor{};
   Action("tourokug")->setEnabled(false);
   conventions_->CloseConfirmed({});

@@ -137,7 +137,7 @@ std::vector<ExternalEditor> ReadEditorList(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return editors;
   for (const std::string& line : ReadTextLines(file)) {
-    if (line.find("[EditerSet") != std::string::npos) {
+    if (line.find(kEditorSectionMark) != std::string::npos) {
       ExternalEditor editor;
       editor.number = DigitsNumber(line);
       editors.push_back(std::move(editor));
@@ -161,15 +161,27 @@ std::vector<ExternalEditor> ReadEditorList(const fs::path& file) {
   return editors;
 }
 
-void WriteEditorList(const fs::path& file, const std::vector<ExternalEditor>& editors, int activeNumber) {
+std::string EditorValueProblem(std::string_view value) {
+  // A line break, or the mark that starts an editor in the settings window's reading, would make the
+  // file say something else than what was registered.
+  if (value.find_first_of("\r\n") != std::string_view::npos) return "改行を含む設定があります";
+  if (value.find(kEditorSectionMark) != std::string_view::npos) {
+    return std::string(value) + ": 「" + kEditorSectionMark + "」を含む設定は登録できません";
+  }
+  return {};
+}
+
+std::vector<ExternalEditor> WriteEditorList(const fs::path& file, std::vector<ExternalEditor> editors,
+                                            int activeNumber) {
   std::vector<std::string> lines = {std::string("[") + kEditerSetSection + "]",
                                     "EditerNo=" + std::to_string(activeNumber)};
   for (std::size_t i = 0; i < editors.size(); ++i) {
-    const ExternalEditor& e = editors[i];
-    for (const std::string* value : {&e.name, &e.fileName, &e.path, &e.option}) {
-      // A line break would make the file say something else than what was registered.
-      if (value->find_first_of("\r\n") != std::string::npos) {
-        throw TesmaError(file.string() + " に書き込めません (改行を含む設定があります)");
+    ExternalEditor& e = editors[i];
+    for (std::string* value : {&e.name, &e.fileName, &e.path, &e.option}) {
+      // Stored as start-up reads it, so the list and the editor in use never differ.
+      *value = SettingValueAsRead(*value);
+      if (std::string problem = EditorValueProblem(*value); !problem.empty()) {
+        throw TesmaError(file.string() + " に書き込めません (" + problem + ")");
       }
     }
     lines.push_back("[EditerSet" + std::to_string(i + 1) + "]");
@@ -179,6 +191,7 @@ void WriteEditorList(const fs::path& file, const std::vector<ExternalEditor>& ed
     lines.push_back("Option=" + e.option);
   }
   WriteTextLines(file, lines);
+  return editors;
 }
 
 ExternalEditor DefaultEditor(std::string_view pathVariable) {
@@ -213,7 +226,14 @@ void EditerSetReadCon(AppContext& app) {
   const fs::path file = EditerSetFile(app.paths);
   ExternalEditor& active = app.session.activeEditor;
   active = {};
-  const int number = ToInt(ReadSetting(file, kEditerSetSection, "EditerNo", "0"));
+  const std::string numberText = ReadSetting(file, kEditerSetSection, "EditerNo", "0");
+  int number = 0;
+  try {
+    number = ToInt(numberText);
+  } catch (const TesmaError&) {
+    throw TesmaError(file.string() + " [" + kEditerSetSection + "] EditerNo の値 '" + numberText +
+                     "' は整数ではありませんので、エディタを使えません。エディタの設定で選び直してください");
+  }
   if (number <= 0) {
     const char* pathVariable = std::getenv("PATH");
     active = DefaultEditor(pathVariable ? pathVariable : "");

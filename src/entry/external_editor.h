@@ -25,6 +25,8 @@ namespace tesma {
 
 inline constexpr char kEditerSetFileName[] = "EditerSet.ini";
 inline constexpr char kEditerSetSection[] = "エディタ設定";
+// A line holding it starts an editor when the settings window reads the file.
+inline constexpr char kEditorSectionMark[] = "[EditerSet";
 inline constexpr char kDefaultEditorName[] = "テキストエディタ";
 inline constexpr char kMyEditFileName[] = "Myedit.exe";
 inline constexpr char kMyEditName[] = "マイエディット";
@@ -39,10 +41,16 @@ std::filesystem::path EditerSetFile(const Paths& paths);
 // "key=value" line with the key Namae, FileName, Path or Option fills that value with everything
 // after "=". A missing file gives no editors. Throws TesmaError when the file cannot be read.
 std::vector<ExternalEditor> ReadEditorList(const std::filesystem::path& file);
+// Why a value cannot be registered in the list (a line break, or "[EditerSet", which would start another
+// editor when the list is read again); empty when it can.
+std::string EditorValueProblem(std::string_view value);
 // Replaces the file with the header section naming activeNumber and one section per editor, numbered
-// 1, 2, ... in the order given (their own numbers are not used). Throws TesmaError, leaving the old
-// file whole, when it cannot be written or a value holds a character CP932 cannot hold.
-void WriteEditorList(const std::filesystem::path& file, const std::vector<ExternalEditor>& editors, int activeNumber);
+// 1, 2, ... in the order given (their own numbers are not used). Each value is stored as start-up reads
+// it (SettingValueAsRead: blanks at its ends and enclosing quotes dropped); returns the editors as
+// stored. Throws TesmaError, leaving the old file whole, when it cannot be written, a value holds a
+// character CP932 cannot hold, or EditorValueProblem names a problem.
+std::vector<ExternalEditor> WriteEditorList(const std::filesystem::path& file, std::vector<ExternalEditor> editors,
+                                            int activeNumber);
 
 // The editor a first run sets up: "テキストエディタ", the first of the usual desktop text editors
 // found in the folders of pathVariable (a PATH value), with the options that keep it a process of its
@@ -51,7 +59,8 @@ ExternalEditor DefaultEditor(std::string_view pathVariable);
 
 // Start-up (EditerSetReadCon): the active editor from EditerSet.ini into app.session.activeEditor.
 // Without a number above 0 (no file, no key) the default editor becomes number 1 and is written to
-// the file. Throws TesmaError when EditerNo is not a whole number (the active editor is then none)
+// the file. Throws TesmaError naming the file and the key when EditerNo is not a whole number (the
+// active editor is then none)
 // or when the file cannot be written.
 void EditerSetReadCon(AppContext& app);
 

@@ -30,8 +30,7 @@ int TForm1::NumberSetting(const char* section, const char* key, const char* defa
     return ToInt(text);
   } catch (const TesmaError&) {
     // One hand-edited value must not stop the start: the default stands in for it, and the user is told.
-    app_.dialogs.Message(app_.paths.HasetIni().string() + " [" + section + "] " + key + " の値 '" + text +
-                         "' は整数ではありませんので既定値 " + defaultValue + " を使います");
+    app_.dialogs.Message(NotANumberMessage(app_.paths.HasetIni(), section, key, text, defaultValue));
     return ToInt(defaultValue);
   }
 }

@@ -1,5 +1,8 @@
 #include "speech/log_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +32,8 @@ std::string Escaped(std::string_view text) {
 
 class FileLineSink final : public SpeechLineSink {
  public:
-  explicit FileLineSink(const std::filesystem::path& file) : file_(std::fopen(file.c_str(), "ab")) {
+  // Every announcement lands here, entry texts included, so a new log is the user's alone.
+  explicit FileLineSink(const std::filesystem::path& file) : file_(OpenPrivate(file)) {
     if (file_ == nullptr) {
       std::fprintf(stderr, "tesma2: speech log %s cannot be opened (%s)\n", file.c_str(), std::strerror(errno));
     }
@@ -39,6 +43,14 @@ class FileLineSink final : public SpeechLineSink {
   }
   FileLineSink(const FileLineSink&) = delete;
   FileLineSink& operator=(const FileLineSink&) = delete;
+
+  static std::FILE* OpenPrivate(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, "ab");
+    if (stream == nullptr) close(fd);
+    return stream;
+  }
 
   void Append(const std::string& line) override {
     if (file_ == nullptr) return;

@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "speech/caret_reading.h"
 #include "speech/display_scheme.h"
+#include "speech/number_entry.h"
 #include "speech/speech.h"
 
 namespace tesma {
@@ -50,6 +51,15 @@ bool IsTextControl(const QWidget* widget) {
   }
   auto* combo = qobject_cast<const QComboBox*>(widget);
   return combo && combo->isEditable();
+}
+
+// A read-only field lets an input method's text fall.
+bool IsReadOnlyText(const QWidget* widget) {
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) widget = combo->lineEdit();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->isReadOnly();
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) return memo->isReadOnly();
+  if (auto* rich = qobject_cast<const QTextEdit*>(widget)) return rich->isReadOnly();
+  return true;
 }
 
 }  // namespace
@@ -126,6 +136,11 @@ WindowConventions::Control& WindowConventions::Add(QWidget* control, Kind kind, 
   });
   if (shown_) ApplyDisplay(control);
   return entry;
+}
+
+void WindowConventions::TakeNumbers(QLineEdit* edit) {
+  if (!numberFields_.insert(edit).second) return;
+  connect(edit, &QObject::destroyed, this, [this](QObject* gone) { numberFields_.erase(gone); });
 }
 
 void WindowConventions::AddEdit(QLineEdit* edit, const std::string& caption, const std::string& phrase) {
@@ -304,10 +319,12 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
     }
     case QEvent::InputMethod: {
       QWidget* owner = Owner(watched);
+      // A replaced commit comes back here in its final form, which is the one to read.
+      if (numberFields_.count(owner) && FoldNumberEntry(owner, event)) return true;
       if (guarded_.count(owner) && guard_.Filter(owner, event)) return true;
-      if (Voice().SecondReaderActive()) {
-        Shared().imeComposing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-      }
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (Voice().SecondReaderActive()) Shared().imeComposing = !input->preeditString().isEmpty();
+      if (IsTextControl(owner)) inputMethod_.Heard(Voice(), *input, !IsReadOnlyText(owner));
       return false;
     }
     case QEvent::FocusIn: {
@@ -358,6 +375,8 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
   Control* entry = Find(owner);
   const bool guarded = guarded_.count(owner) > 0;
   const bool paste = key->matches(QKeySequence::Paste);
+  inputMethod_.KeySeen();
+  if (numberFields_.count(owner) && FoldNumberEntry(owner, key)) return true;
   // Typed text CP932 cannot hold is replaced before anything sees it; the replacement comes back here.
   if (guarded && !paste && guard_.Filter(owner, key)) return true;
   if (guarded && IsArrow(key->key())) {
@@ -422,6 +441,8 @@ void WindowConventions::KeyRelease(QWidget* control, QKeyEvent* key) {
   QWidget* owner = Owner(control);
   const Control* entry = Find(owner);
   if (!entry) return;
+  const bool text = entry->kind == Kind::Edit || entry->kind == Kind::Memo || entry->kind == Kind::Combo;
+  if (text && inputMethod_.KeyTaken()) return;
   switch (entry->kind) {
     case Kind::Edit:
       EditCaretSpeak(Voice(), Shared(), *static_cast<QLineEdit*>(owner), key->key());
@@ -535,6 +556,7 @@ void WindowConventions::KeepGeometry(const std::string& windowKey) {
 
 void WindowConventions::RestoreGeometry() {
   GeometryKeeper::Restored restored = geometry_->Restore(RectOf(window_->geometry()));
+  for (const std::string& problem : restored.problems) context_.dialogs->Message(problem);
   if (restored.maximised) {
     Maximise(*window_);
   } else {

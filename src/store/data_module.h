@@ -121,8 +121,10 @@ class DataModule {
   // Points m1db at that data set and reads its password row; returns whether a password is set.
   bool LoadStartupPassword(const std::string& dataName);
   bool StartupPasswordSet() const { return !passwordText_.empty(); }
-  // Whether typed (blanks at its ends dropped) is the loaded data set's password. Keeps no copy.
-  bool PasswordMatches(std::string_view typed) const;
+  // Whether typed (blanks at its ends dropped) is the loaded data set's password. Keeps no copy. A
+  // plain row of an earlier release that matches is replaced by the digest at once (a failure to write
+  // it is logged; the password still counts as right).
+  bool PasswordMatches(std::string_view typed);
   // Writes the current data set's password row: the digest of text (blanks at its ends dropped), or no
   // password for an empty text.
   void StorePassword(std::string_view text);
@@ -170,6 +172,9 @@ class DataModule {
   // SelectStr of the password row (a plain password of an earlier release, or the marker) and the digest.
   std::string passwordText_;
   std::string passwordDigest_;
+  // The data set whose password row was read.
+  std::filesystem::path passwordFolder_;
+  void ReplacePlainPassword(std::string_view password);
 };
 
 }  // namespace tesma

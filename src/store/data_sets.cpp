@@ -67,7 +67,7 @@ NewDataSetResult DataModule::CreateDataSet(const std::string& name, bool carryOv
   // Built whole in a hidden folder and renamed into place: a data set that is there is complete, and a
   // creation cut short leaves only the hidden folder, which the next creation clears.
   const std::filesystem::path building = paths_.DataRoot() / ".新規作成中";
-  std::filesystem::create_directories(paths_.DataRoot(), ec);
+  ec = CreatePrivateFolder(paths_.DataRoot());
   if (!ec) std::filesystem::remove_all(building, ec);
   if (!ec) std::filesystem::create_directory(building, ec);
   if (ec) throw TesmaError(folder.string() + " を作成できません (" + SystemErrorText(ec.value()) + ")");

@@ -60,7 +60,7 @@ void AppendErrorLog(const std::filesystem::path& logFile, const Clock& clock, st
     bytes += "\r\n\r\n";
   }
   bytes += LoggableCp932(ErrorLogHeading(label, clock.Now()) + "\r\n" + WithCrLf(message) + "\r\n");
-  WriteFileAtomic(logFile, bytes);
+  WriteFileAtomic(logFile, bytes, NewFileMode::Private);
 }
 
 }  // namespace tesma

@@ -16,7 +16,8 @@ inline constexpr char kVerifyLabel[] = "ベリファイ";
 
 // label + " " + "yyyy/mm/dd hh:mm" (local time).
 std::string ErrorLogHeading(std::string_view label, Clock::TimePoint when);
-// Adds one entry to logFile. The old bytes are kept as they are, whatever they hold. Throws TesmaError
+// Adds one entry to logFile (made readable by the user alone: entries quote the user's data). The old
+// bytes are kept as they are, whatever they hold. Throws TesmaError
 // when the file cannot be written.
 void AppendErrorLog(const std::filesystem::path& logFile, const Clock& clock, std::string_view label,
                     std::string_view message);

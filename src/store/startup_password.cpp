@@ -8,6 +8,7 @@
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "store/data_module.h"
+#include "store/error_log.h"
 
 namespace tesma {
 namespace {
@@ -28,7 +29,8 @@ class SecretText {
 }  // namespace
 
 bool DataModule::LoadStartupPassword(const std::string& dataName) {
-  m1db_.PointAt(paths_.DataFolder(dataName));
+  passwordFolder_ = paths_.DataFolder(dataName);
+  m1db_.PointAt(passwordFolder_);
   Rows rows = m1db_.Select("SELECT * FROM SelectTable WHERE selectSyu=0 AND id=0");
   passwordText_.clear();
   passwordDigest_.clear();
@@ -39,14 +41,35 @@ bool DataModule::LoadStartupPassword(const std::string& dataName) {
   return StartupPasswordSet();
 }
 
-bool DataModule::PasswordMatches(std::string_view typed) const {
+bool DataModule::PasswordMatches(std::string_view typed) {
   if (!StartupPasswordSet()) return false;
   SecretText candidate(typed);
   if (!passwordDigest_.empty()) {
     return crypto_pwhash_str_verify(passwordDigest_.c_str(), candidate.Text().data(), candidate.Text().size()) == 0;
   }
   // A plain row of an earlier release: letter case and character width count.
-  return candidate.Text() == Trim(passwordText_);
+  if (candidate.Text() != Trim(passwordText_)) return false;
+  ReplacePlainPassword(candidate.Text());
+  return true;
+}
+
+void DataModule::ReplacePlainPassword(std::string_view password) {
+  // Only the data set whose row was read; m1db may have been pointed elsewhere since.
+  if (m1db_.Folder() != passwordFolder_) return;
+  try {
+    // The old row's bytes are overwritten, not merely freed, so the password leaves the file.
+    m1db_.Execute("PRAGMA secure_delete=ON");
+    StorePassword(password);
+    m1db_.Execute("PRAGMA secure_delete=OFF");
+  } catch (const TesmaError& e) {
+    // The password was right and the data set opens; the row stays as it was and is replaced next time.
+    try {
+      m1db_.Execute("PRAGMA secure_delete=OFF");
+      AppendErrorLog(kErrorLabel,
+                     passwordFolder_.string() + " のパスワードを暗号化して保存できませんでした: " + e.what());
+    } catch (const TesmaError&) {
+    }
+  }
 }
 
 void DataModule::StorePassword(std::string_view text) {

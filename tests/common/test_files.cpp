@@ -3,14 +3,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "test_support.h"
 
 namespace tesma {
@@ -356,6 +359,96 @@ TEST(EnsureWritableFolder, MakesTheFoldersAndNamesTheFolderAndTheCauseWhenItCann
     std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
   }
   EXPECT_EQ(SystemErrorText(ENOSPC), "ディスクの空きがありません");
+}
+
+}  // namespace
+}  // namespace tesma
+
+namespace tesma {
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// The umask of the process as the kernel keeps it, read without changing it.
+std::string UmaskNow() {
+  std::string status = test::ReadBytes("/proc/self/status");
+  std::size_t at = status.find("Umask:");
+  return at == std::string::npos ? std::string() : status.substr(at, status.find('\n', at) - at);
+}
+
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskScope() { umask(old_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+TEST(WriteFileAtomic, NewFilesFollowTheUmaskOrStayPrivateAndReplacedFilesKeepTheirMode) {
+  test::TempFolder dir;
+  UmaskScope mask(027);
+  const std::string expectedUmask = UmaskNow();
+  ASSERT_NE(expectedUmask, "");
+  // The umask is the whole process's: a writer must never change it, not even for a moment, while other
+  // threads make files.
+  std::atomic<bool> writing{true};
+  std::atomic<bool> changed{false};
+  std::thread watcher([&] {
+    while (writing) {
+      if (UmaskNow() != expectedUmask) changed = true;
+    }
+  });
+  for (int i = 0; i < 200; ++i) WriteFileAtomic(dir / ("n" + std::to_string(i)), "x");
+  writing = false;
+  watcher.join();
+  EXPECT_FALSE(changed);
+
+  struct Case {
+    const char* name;
+    NewFileMode newMode;
+    mode_t before;  // 0: no file yet
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"shared", NewFileMode::Shared, 0, 0640},
+      {"private", NewFileMode::Private, 0, 0600},
+      {"kept", NewFileMode::Private, 0644, 0644},
+      {"narrow", NewFileMode::Shared, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir / c.name;
+    if (c.before != 0) {
+      test::WriteBytes(file, "old");
+      chmod(file.c_str(), c.before);
+    }
+    WriteFileAtomic(file, "new", c.newMode);
+    EXPECT_EQ(ModeOf(file), c.after);
+    EXPECT_EQ(test::ReadBytes(file), "new");
+  }
+}
+
+TEST(CreatePrivateFolder, MakesTheFolderTheUsersAloneAndLeavesOneThatIsThere) {
+  test::TempFolder root;
+  UmaskScope mask(022);
+  EXPECT_FALSE(CreatePrivateFolder(root / "user/dat"));
+  EXPECT_EQ(ModeOf(root / "user/dat"), 0700u);
+  EXPECT_EQ(ModeOf(root / "user"), 0755u);  // the folders above take the umask
+
+  std::filesystem::create_directory(root / "open");
+  chmod((root / "open").c_str(), 0755);
+  EXPECT_FALSE(CreatePrivateFolder(root / "open"));
+  EXPECT_EQ(ModeOf(root / "open"), 0755u);
+
+  test::WriteBytes(root / "file", "x");
+  EXPECT_EQ(CreatePrivateFolder(root / "file"), std::errc::file_exists);
 }
 
 }  // namespace

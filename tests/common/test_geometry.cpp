@@ -87,12 +87,24 @@ TEST(GeometryKeeper, WithoutFormIniAtStartEveryWindowStaysMaximisedForTheRun) {
   EXPECT_EQ(nextRun.restored.rect, (WindowRect{1, 2, 300, 400}));
 }
 
-TEST(GeometryKeeper, AHandEditedNumberThatIsNoNumberIsAnError) {
+TEST(GeometryKeeper, AHandEditedNumberThatIsNoNumberFallsBackToTheWindowsOwnAndIsNamed) {
   test::TempFolder dir;
   const auto formIni = dir / "Form.ini";
   test::WriteBytes(formIni, "[help]\r\nLeft=1O\r\nTop=2\r\nWidth=3\r\nHeigth=4\r\nMax=0\r\n");
   GeometryKeeper keeper(formIni, "help", false);
-  EXPECT_THROW(keeper.Restore(kOpening), TesmaError);
+  GeometryKeeper::Restored restored = keeper.Restore(kOpening);
+  EXPECT_FALSE(restored.maximised);
+  EXPECT_EQ(restored.rect, (WindowRect{kOpening.top, 2, 3, 4}));
+  EXPECT_EQ(restored.problems,
+            std::vector<std::string>{formIni.string() + " [help] Left の値 '1O' は整数ではありませんので既定値 " +
+                                     std::to_string(kOpening.top) + " を使います"});
+
+  // A maximised flag that does not read means a window of normal size.
+  test::WriteBytes(formIni, "[help]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeigth=4\r\nMax=yes\r\n");
+  restored = keeper.Restore(kOpening);
+  EXPECT_FALSE(restored.maximised);
+  EXPECT_EQ(restored.rect, (WindowRect{1, 2, 3, 4}));
+  EXPECT_EQ(restored.problems.size(), 1u);
 }
 
 constexpr char kMainBlock[] =

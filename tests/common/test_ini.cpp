@@ -75,6 +75,21 @@ TEST(ReadSetting, ALineThatIsNoShiftJisSpoilsOnlyItself) {
   EXPECT_EQ(ReadSetting(dir / "Haset.ini", "表示設定", "色設定", "2"), "4");
 }
 
+TEST(IniSections, AHeaderThatIsNoShiftJisEndsTheSectionBeforeIt) {
+  test::TempFolder dir;
+  const std::filesystem::path file = dir / "Haset.ini";
+  // "[\x81\x20]" opens a section whose name cannot be read; its key must not count as one of [A].
+  const std::string before = "[A]\r\none=1\r\n[\x81\x20]\r\ntwo=2\r\n";
+  test::WriteBytes(file, before);
+  EXPECT_EQ(ReadSetting(file, "A", "one", "d"), "1");
+  EXPECT_EQ(ReadSetting(file, "A", "two", "d"), "d");
+
+  // A key new to [A] goes into [A], and the key of the unreadable section stays as it was.
+  WriteSetting(file, "A", "two", "3");
+  EXPECT_EQ(test::ReadBytes(file), "[A]\r\none=1\r\ntwo=3\r\n[\x81\x20]\r\ntwo=2\r\n");
+  EXPECT_EQ(ReadSetting(file, "A", "two", "d"), "3");
+}
+
 TEST(WriteSetting, ReplacesInPlaceAndKeepsEveryOtherByte) {
   test::TempFolder dir;
   const std::filesystem::path file = dir / "Haset.ini";
@@ -130,8 +145,12 @@ TEST(WriteSetting, AddsKeysAtTheEndOfTheirSectionAndNewSectionsAtTheEnd) {
 TEST(WriteSetting, GivesBackValuesTheReaderWouldOtherwiseChange) {
   test::TempFolder dir;
   const std::filesystem::path file = dir / "q.ini";
-  for (const std::string value : {" leading", "trailing\t", "\"quoted\"", "\"", "a \"b\" c", "/home/u/文書"}) {
-    SCOPED_TRACE(value);
+  std::string longest;
+  for (int i = 0; i < 2047; ++i) longest += "字";  // the most the reader takes, counted in characters
+  for (const std::string& value :
+       {std::string(" leading"), std::string("trailing\t"), std::string("\"quoted\""), std::string("\""),
+        std::string("a \"b\" c"), std::string("/home/u/文書"), longest, "\"" + longest.substr(6) + "\""}) {
+    SCOPED_TRACE(value.substr(0, 20));
     WriteSetting(file, "S", "k", value);
     EXPECT_EQ(ReadSetting(file, "S", "k", "default"), value);
   }
@@ -176,6 +195,15 @@ TEST(WriteSetting, AFailedWriteLeavesTheOldFileWhole) {
   expectRefused("a]b", "k", "1");
   expectRefused("表示設定", "a=b", "1");
   expectRefused("表示設定", " [x]", "1");
+  // Names the reader would never find again, and a value longer than it takes.
+  expectRefused(" 表示設定", "色設定", "1");
+  expectRefused("表示設定", "色設定\t", "1");
+  expectRefused("表示設定", "\xC1\x81", "1");      // an overlong "A"
+  expectRefused("表示設定", "\xE3\x80\x9C", "1");  // U+301C comes back as U+FF5E
+  expectRefused("表\xC0\xAF", "色設定", "1");      // an overlong "/"
+  expectRefused("表示設定", "色設定", "\xC0\xAF");
+  expectRefused("表示設定", "色設定", std::string(2048, 'x'));
+  expectRefused("表示設定", "", "1");
   {
     // The disk refuses the new file half-way: the old one stays, and no temporary file is left.
     FileSizeLimit limit(old.size() + 10);

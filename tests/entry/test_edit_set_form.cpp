@@ -297,6 +297,36 @@ TEST_F(EditSetFormTest, CorrectByColumnThroughTheChooserOrThePromptWindow) {
   EXPECT_EQ(app_.session.activeEditor, (ExternalEditor{1, "vim", "vim", "/usr/local/bin", ","}));
 }
 
+TEST_F(EditSetFormTest, TypedValuesAreRegisteredAsStartUpReadsThemAndTheEditorMarkIsRefused) {
+  Given({{1, "カテ", "kate", "", ","}}, 1);
+  auto type = [&](int column, const QString& text) {
+    Cell(*static_cast<TEditSetF*>(QApplication::activeModalWidget()), 0, column);
+    modals_.Push([text](QWidget& prompt) {
+      auto& input = static_cast<TInputF&>(prompt);
+      QTest::keyClick(input.Edit1(), Qt::Key_A, Qt::ControlModifier);
+      Commit(input.Edit1(), text);
+      QTest::keyClick(input.Edit1(), Qt::Key_Return);
+    });
+    Key(Qt::Key_F3);
+  };
+  Open([&](TEditSetF& window) {
+    type(TEditSetF::kPath, QStringLiteral("/usr/bin "));
+    type(TEditSetF::kOption, QStringLiteral("\"--block,--block\""));
+    // Read back, it would start a second editor in this window's list.
+    dialogs_.ExpectMessage("x[EditerSet2]: 「[EditerSet」を含む設定は登録できません");
+    type(TEditSetF::kEditName, QStringLiteral("x[EditerSet2]"));
+    EXPECT_EQ(window.Rows()[0].name, "カテ");
+    dialogs_.ExpectYesNo(true, "エディタ設定を更新しますか");
+    Key(Qt::Key_F5);
+  });
+  const ExternalEditor stored{1, "カテ", "kate", "/usr/bin", "--block,--block"};
+  EXPECT_EQ(ReadEditorList(File()), Editors{stored});
+  EXPECT_EQ(app_.session.activeEditor, stored);
+  app_.session.activeEditor = {};
+  EditerSetReadCon(app_);
+  EXPECT_EQ(app_.session.activeEditor, stored);
+}
+
 TEST_F(EditSetFormTest, DeletingTheActiveEditorMakesTheOneAboveActive) {
   Given(kThree, 2);
   Open([&](TEditSetF& window) {

@@ -326,7 +326,14 @@ TEST_F(EditorListTest, TheActiveEditorIsReadFromItsSection) {
             (ExternalEditor{2, "マイエディット", "Myedit.exe", "/home/u/.wine/drive_c/MyEdit", "/endesc,/ro /endesc"}));
 
   WriteSetting(file, "エディタ設定", "EditerNo", "二");
-  EXPECT_THROW(EditerSetReadCon(app_), TesmaError);
+  try {
+    EditerSetReadCon(app_);
+    ADD_FAILURE() << "no error";
+  } catch (const TesmaError& e) {
+    EXPECT_EQ(std::string(e.what()), file.string() +
+                                         " [エディタ設定] EditerNo の値 '二' は整数ではありませんので、エディタを使えま"
+                                         "せん。エディタの設定で選び直してください");
+  }
   EXPECT_EQ(app_.session.activeEditor, ExternalEditor{});
 }
 
@@ -352,6 +359,7 @@ TEST_F(EditorListTest, TheListIsWrittenAsTheSettingsWindowRegistersItAndReadBack
 
   EXPECT_THROW(WriteEditorList(file, {{1, "改行\nあり", "ed", "", ","}}, 1), TesmaError);
   EXPECT_THROW(WriteEditorList(file, {{1, "😀", "ed", "", ","}}, 1), TesmaError);
+  EXPECT_THROW(WriteEditorList(file, {{1, "ed", "ed", "/opt/[EditerSet3]", ","}}, 1), TesmaError);
   // The old file stays whole.
   EXPECT_EQ(ReadEditorList(file).size(), 1u);
 }

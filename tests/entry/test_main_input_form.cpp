@@ -622,10 +622,31 @@ TEST_F(EntryFormTest, TimesAreCheckedOnEnterAndOnSaving) {
   EXPECT_EQ(EntryCount(), 0);
 }
 
+TEST_F(EntryFormTest, FullWidthDigitsFromAnInputMethodLeftInHiraganaAreStoredAsTheTime) {
+  const bool stored = Run("追加", [&](TMainInputF& w) {
+    TabTo(w, "time1");
+    Said();
+    Preedit(KeyTarget(), Q("０９３０"));
+    Commit("０９３０");
+    EXPECT_EQ(Text(w, "time1"), "0930");
+    EXPECT_TRUE(SaysSecond({"SECOND\t0930"}));
+    TabTo(w, "time2");
+    Type("１７：３０");  // typed in full width: the colon is no digit and stays out
+    EXPECT_EQ(Text(w, "time2"), "1730");
+    dialogs_.ExpectYesNo(true);
+    Key(Qt::Key_F5);
+  });
+  EXPECT_TRUE(stored);
+  std::optional<ItiranType> e = Stored(app_.session.inputData.idNo);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->time1, "930");
+  EXPECT_EQ(e->time2, "1730");
+}
+
 TEST_F(EntryFormTest, ATimeRowTakesDigitsOnlyAndAPastedTextThatIsNoTimeIsRefused) {
   const bool stored = Run("追加", [&](TMainInputF& w) {
     TabTo(w, "time2");
-    Type("1a7:3０0");
+    Type("1a7:3０");  // the full-width digit is the digit
     Commit("ｘ");
     EXPECT_EQ(Text(w, "time2"), "1730");
     Key(Qt::Key_A, Qt::ControlModifier);

@@ -64,7 +64,8 @@ std::string ReadAll(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string LongValue(char c) { return std::string(3000, c); }
+// The longest value a setting holds; many of them make a file whose write takes long enough to be cut.
+std::string LongValue(char c) { return std::string(2047, c); }
 
 // The state every run of a kind starts from: a data set of kEntries entries and a settings file.
 void MakeStart(const std::filesystem::path& folder) {
@@ -78,7 +79,7 @@ void MakeStart(const std::filesystem::path& folder) {
     db.Execute("INSERT INTO YoteiTable (timeline,time1,koumoku1,Memo,DelChk) VALUES (?,?,?,?,0)",
                {Value(20261201 + i % 28), Value(900), Value("会議" + std::to_string(i)), Value(std::string(300, 'm'))});
   transaction.Commit();
-  for (int i = 0; i < 40; ++i) WriteSetting(s.paths.HasetIni(), "Kill", "key" + std::to_string(i), LongValue('a'));
+  for (int i = 0; i < 60; ++i) WriteSetting(s.paths.HasetIni(), "Kill", "key" + std::to_string(i), LongValue('a'));
 }
 
 void Prepare(const std::filesystem::path& start, const std::filesystem::path& folder) {

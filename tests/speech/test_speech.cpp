@@ -111,6 +111,14 @@ TEST(SpeechLog, LogBackendAppendsEveryCallAsItHappens) {
   EXPECT_EQ(SplitLines(test::ReadBytes(folder / "speech.log")).size(), 8u);
 }
 
+TEST(SpeechLog, ANewLogIsReadableByTheUserAlone) {
+  test::TempFolder folder;
+  OpenSpeechLogFile(folder / "new.log")->Append("PRIMARY\t予定 歯医者");
+  EXPECT_EQ(std::filesystem::status(folder / "new.log").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(test::ReadBytes(folder / "new.log"), "PRIMARY\t予定 歯医者\n");
+}
+
 TEST(SpeechSettings, ReadFromHasetIni) {
   test::TempFolder folder;
   struct Case {

@@ -241,6 +241,104 @@ TEST_F(ConventionsTest, CompositionIsNotTrackedWithoutTheSecondPath) {
   EXPECT_FALSE(shared_.imeComposing);
 }
 
+TEST_F(ConventionsTest, AConversionReadsTheCurrentCandidateAndACommitTheCommittedText) {
+  Open();
+  QLineEdit* edit = window_->Subject();
+  PutText(edit, "", 0);
+  struct Step {
+    const char* preedit;  // nullptr: a commit of commit
+    int start;
+    int length;  // 0: no candidate drawn yet
+    const char* commit;
+    Lines said;
+  } steps[] = {
+      {"か", 0, 0, nullptr, {}},  // composing before a conversion: silent
+      {"かいぎ", 0, 0, nullptr, {}},
+      {"会議", 0, 2, nullptr, {"SECOND\t会議"}},  // the first candidate
+      {"会議", 0, 2, nullptr, {}},                // the same candidate again: nothing new
+      {"快技", 0, 2, nullptr, {"SECOND\t快技"}},  // the next candidate
+      {nullptr, 0, 0, "会議", {"SECOND\t会議"}},  // committed
+      {"きょうははれ", 0, 0, nullptr, {}},
+      {"今日は晴れ", 0, 3, nullptr, {"SECOND\t今日は"}},  // segments: the highlighted one is read
+      {"今日は晴れ", 3, 2, nullptr, {"SECOND\t晴れ"}},    // on to the next segment
+      {"今日は張れ", 3, 2, nullptr, {"SECOND\t張れ"}},
+      {"今日は張れ", 0, 0, nullptr, {}},  // the conversion undone: the reading stays silent
+      {nullptr, 0, 0, "今日は晴れ", {"SECOND\t今日は晴れ"}},
+      {nullptr, 0, 0, "雨", {"CHAR\t雨"}},  // one character is read as a character
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.preedit ? step.preedit : step.commit);
+    if (step.preedit) {
+      Converting(edit, Q(step.preedit), step.start, step.length);
+    } else {
+      Commit(edit, Q(step.commit));
+    }
+    EXPECT_TRUE(SaysSecond(step.said));
+  }
+  EXPECT_EQ(edit->text(), Q("会議今日は晴れ雨"));
+}
+
+TEST_F(ConventionsTest, TheReleaseOfAKeyTheInputMethodTookDoesNotCutTheCommittedWordShort) {
+  Open();
+  QLineEdit* edit = window_->Subject();
+  PutText(edit, "", 0);
+  Converting(edit, Q("会"), 0, 1);
+  Said();
+  // The input method took Enter's press and committed; only the release reaches the field, and it
+  // must not cut the committed word short.
+  Commit(edit, Q("会"));
+  QTest::keyRelease(edit, Qt::Key_Return);
+  EXPECT_TRUE(Says({"PAUSE", "CHAR\t会"}));
+  QTest::keyClick(edit, Qt::Key_Left);
+  EXPECT_TRUE(SaysSecond({"SECOND\t行頭 ", "CHAR\t会"}));  // a key the field saw is read as before
+}
+
+TEST_F(ConventionsTest, NoInputMethodReadingWithoutTheSecondPathOrInAReadOnlyField) {
+  Open(false);
+  Converting(window_->Subject(), Q("会議"), 0, 2);
+  Commit(window_->Subject(), Q("会議"));
+  EXPECT_TRUE(Says({}));
+  Open();
+  window_->Subject()->setReadOnly(true);
+  Converting(window_->Subject(), Q("会議"), 0, 2);
+  Commit(window_->Subject(), Q("会議"));
+  EXPECT_TRUE(SaysSecond({}));
+}
+
+TEST_F(ConventionsTest, ANumberFieldTakesFullWidthDigitsColonAndSlashAsAscii) {
+  Open();
+  QLineEdit* number = window_->Subject();
+  window_->Conventions().TakeNumbers(number);
+  struct Case {
+    const char* entered;
+    bool typed;  // a key carrying the text, or an input-method commit
+    const char* field;
+  } cases[] = {
+      {"０９３０", false, "0930"}, {"９：３０", false, "9:30"}, {"１２／１９", false, "12/19"},
+      {"７", true, "7"},           {"１２ab", false, "12ab"},  // only those characters; the field's own check sees the
+                                                               // rest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered);
+    PutText(number, "", 0);
+    if (c.typed) {
+      TypeAtOnce(number, Q(c.entered));
+    } else {
+      Commit(number, Q(c.entered));
+    }
+    EXPECT_EQ(number->text(), Q(c.field));
+  }
+  Said();
+  PutText(number, "", 0);
+  Commit(number, Q("０９３０"));
+  EXPECT_TRUE(SaysSecond({"SECOND\t0930"}));  // what the field took is what is read
+  // Any other text field keeps them as they are.
+  QPlainTextEdit* memo = window_->Memo();
+  Focus(memo);
+  Commit(memo, Q("０９３０"));
+  EXPECT_EQ(memo->toPlainText(), Q("０９３０"));
+}
+
 TEST_F(ConventionsTest, MemoReadsLinesAndCharacters) {
   Open();
   QPlainTextEdit* memo = window_->Memo();
@@ -667,6 +765,16 @@ TEST_F(ConventionsTest, AStoredNumberThatDoesNotReadIsShownOnceAndTheNextResizeM
   WriteSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Left", "abc");
   dialogs_.ExpectMessage();
   Open();
+  // The message names the file, the window's section and the key; the other stored values still count.
+  ASSERT_FALSE(dialogs_.ShownPrompts().empty());
+  const std::string message = dialogs_.ShownPrompts().back().text;
+  EXPECT_EQ(message.rfind((folder_ / "Form.ini").string() + " [" + TestWindow::kGeometryKey +
+                              "] Left の値 'abc' は整数ではありませんので既定値 ",
+                          0),
+            0u)
+      << message;
+  EXPECT_EQ(window_->geometry().left(), 30);
+  EXPECT_EQ(window_->geometry().size(), QSize(500, 400));
   window_->resize(520, 410);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return ReadSetting(folder_ / "Form.ini", TestWindow::kGeometryKey, "Width", "") == "520"; }));

@@ -30,6 +30,9 @@ TEST(ErrorLog, EntriesFollowEachOtherWithTwoEmptyLinesAndTheOldBytesStay) {
   auto log = program / "errorLog.txt";
   AppendErrorLog(log, clock, "エラー", "no such table: YoteiTable");
   EXPECT_EQ(LogText(log), "エラー 2005/03/09 08:05\r\nno such table: YoteiTable\r\n");
+  // The entries quote the user's data: a new log is the user's alone, whatever the umask.
+  EXPECT_EQ(std::filesystem::status(log).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   clock.Advance(std::chrono::seconds(1));
   AppendErrorLog(log, clock, "ベリファイ", "一行目\n二行目\n");
   EXPECT_EQ(LogText(log),
@@ -159,6 +162,8 @@ TEST_F(DataSetTest, CreatingAsksFirstThenMakesTheFolderWithTheDefaultDefinitions
 
   dialogs.answers = {true};
   EXPECT_EQ(store.CreateDataSet("仕事", false), NewDataSetResult::Created);
+  // The folder of the data sets, made by the first creation, is the user's alone.
+  EXPECT_EQ(std::filesystem::status(paths.DataRoot()).permissions(), std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadBytes(DataFolder("仕事") / "kihon.dat"), ReadBytes(paths.File("kihon.dat")));
   EXPECT_EQ(store.CurrentDataName(), "仕事");
   EXPECT_EQ(store.M1db().Folder(), DataFolder("仕事"));

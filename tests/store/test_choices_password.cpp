@@ -128,6 +128,25 @@ TEST_F(PasswordTest, APlainRowOfAnEarlierReleaseOpensAndIsReplacedByTheDigestAtT
   EXPECT_TRUE(store.PasswordMatches("Ｐass"));
 }
 
+TEST_F(PasswordTest, APlainRowIsReplacedByTheDigestWhenItFirstMatchesAndLeavesTheFile) {
+  UseDataSet("旧");
+  store.M1db().Execute("INSERT INTO SelectTable (id,selectSyu,SortNo,SelectStr) VALUES (0,0,0,?)", {"OldPass7"});
+  ASSERT_TRUE(store.LoadStartupPassword("旧"));
+  EXPECT_FALSE(store.PasswordMatches("OldPass8"));  // a wrong password changes nothing
+  EXPECT_EQ(PasswordRows().Field("SelectStr"), Value("OldPass7"));
+
+  EXPECT_TRUE(store.PasswordMatches("OldPass7"));
+  Rows rows = PasswordRows();
+  ASSERT_EQ(rows.RowCount(), 1);
+  EXPECT_EQ(rows.Field("SelectStr"), Value(kPasswordMarker));
+  store.M1db().Disconnect();
+  EXPECT_EQ(ReadBytes(DataFolder("旧") / "SelectTable.dat").find("OldPass7"), std::string::npos);
+
+  ASSERT_TRUE(store.LoadStartupPassword("旧"));
+  EXPECT_TRUE(store.PasswordMatches("OldPass7"));
+  EXPECT_FALSE(store.PasswordMatches("OldPass8"));
+}
+
 TEST_F(PasswordTest, AnEmptyPasswordRowMeansNoPasswordAndLoadingPointsTheConnectionThere) {
   UseDataSet("仕事");
   store.StorePassword("pw");
