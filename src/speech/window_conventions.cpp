@@ -266,16 +266,19 @@ void WindowConventions::Announce(const std::string& text) {
 }
 
 void WindowConventions::AnnounceFocus() {
-  if (QWidget* focus = QApplication::focusWidget()) FocusAnnouncement(Owner(focus));
+  if (QWidget* focus = QApplication::focusWidget()) FocusAnnouncement(Owner(focus), false);
 }
 
-void WindowConventions::FocusAnnouncement(QWidget* control) {
+void WindowConventions::FocusAnnouncement(QWidget* control, bool focusMove) {
   const Control* entry = Find(control);
   // A control that says nothing of its own still lets the window's first words be heard, once.
   auto prefixAlone = [this] {
     if (!firstPrefix_.empty()) Announce({});
   };
   if (!entry) return prefixAlone();
+  // A screen reader beside us reads a standard control that takes the focus by its accessible name and
+  // value; a grid's reading (the row, the edge words) is ours alone.
+  if (focusMove && Shared().screenReaderAlongside && entry->kind != Kind::Grid) return prefixAlone();
   std::string text = FocusText(control);
   if (entry->kind == Kind::Button) {
     // Buttons are the second reader's alone, and said at once.
@@ -331,7 +334,7 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
       Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
       if (reason == Qt::ActiveWindowFocusReason && !announceOnActivation_) return false;
-      if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched));
+      if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched), true);
       return false;
     }
     case QEvent::Show:

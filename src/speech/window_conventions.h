@@ -181,7 +181,8 @@ class WindowConventions : public QObject {
   void FirstShow();
   // A control the window did not add: the key hook and CP932-only entry still apply.
   void Adopt(QWidget* widget);
-  void FocusAnnouncement(QWidget* control);
+  // focusMove: the control has just taken the focus (not asked for by the window).
+  void FocusAnnouncement(QWidget* control, bool focusMove);
   void RestoreGeometry();
   void RecordGeometry();
   void RestoreColumnWidths(ColumnStore& store);

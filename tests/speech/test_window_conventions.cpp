@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -606,6 +607,25 @@ TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
   EXPECT_EQ(CaptionName("&Save"), "Save");
   EXPECT_EQ(CaptionName("A&&B"), "A&B");
   EXPECT_EQ(CaptionName("データ名 (&N)"), "データ名");
+}
+
+TEST_F(ConventionsTest, AScreenReaderHearsTheGridsCellsAsTheyAreRead) {
+  Open();
+  QTableView* grid = window_->Grid();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  ASSERT_TRUE(table && table->tableInterface());
+  auto name = [&](int row, int column) {
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name).toStdString() : std::string("(no cell)");
+  };
+  EXPECT_EQ(name(0, 0), "1");
+  EXPECT_EQ(name(0, 1), "済 ﾁｪｯｸ");
+  EXPECT_EQ(name(1, 1), "済 ﾁｪｯｸ ﾅｼ");
+  EXPECT_EQ(name(0, 2), "名前 会議");
+  EXPECT_EQ(name(1, 3), "内容 ");
+  // The name follows the state.
+  grid->model()->setData(grid->model()->index(1, 1), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(name(1, 1), "済 ﾁｪｯｸ");
 }
 
 TEST_F(ConventionsTest, SpeakLaterPassesAnEmptyTextOn) {
