@@ -1,8 +1,9 @@
 // The main window's views at the sizes a data set grows to: run with --size=10k, 100k or 1M (100k when
 // not given). A real TForm1 on the offscreen platform, started on 15 June 2020, over a data set whose
 // entries lie in random date order over the ten years 2015-2024 (one in fifty in the trash), as in
-// scripts/startup_time. Each refresh is timed to the screen done: DataSQLSet, then the grid painted.
-// The memory benchmark reports the peak resident size after one year refresh and after 100 more.
+// scripts/startup_time. Each refresh is timed without painting (the model's share) and, for the month
+// view, to the screen done (the grid grabbed); bench_painted paints the year. The memory benchmark
+// reports the peak resident size after one year refresh and after 100 page steps more.
 
 #include <benchmark/benchmark.h>
 
@@ -176,9 +177,6 @@ BENCHMARK(BM_MemoryOver100YearRefreshes)->Iterations(1)->Unit(benchmark::kMillis
 
 void BM_YearRefresh(benchmark::State& state) { ViewRefresh(state, kYearView, false); }
 BENCHMARK(BM_YearRefresh)->Unit(benchmark::kMillisecond);
-
-void BM_YearRefreshPainted(benchmark::State& state) { ViewRefresh(state, kYearView, true); }
-BENCHMARK(BM_YearRefreshPainted)->Unit(benchmark::kMillisecond);
 
 // From the year view the month view opens on the year's first month.
 void BM_MonthView(benchmark::State& state) { ViewRefresh(state, kMonthView, false); }

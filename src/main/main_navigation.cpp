@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include "common/dates.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
@@ -265,18 +266,24 @@ void TForm1::Touroku_Hizuke_Move(int direction) {
                                   "ORDER BY timeline LIMIT 1"
                                 : "SELECT timeline FROM YoteiTable WHERE IFNULL(DelChk, 0) = 0 AND timeline < ? "
                                   "ORDER BY timeline DESC LIMIT 1";
-  Rows rows;
-  try {
-    rows = app_.store.M1db().Select(sql, {Value(later ? viewRange_.last : viewRange_.first)});
-  } catch (const TesmaError& e) {
-    app_.store.ReportDatabaseError(e.what());
-    return;
-  }
-  if (rows.RowCount() == 0) {
-    Announce("これより先はありません");
-    return;
-  }
-  const auto found = static_cast<std::int32_t>(VariantInt(rows.At(0, 0), 0));
+  std::int32_t found = later ? viewRange_.last : viewRange_.first;
+  // A stored number that names no day is no registered date: the search goes on past it.
+  do {
+    Rows rows;
+    try {
+      rows = app_.store.M1db().Select(sql, {Value(found)});
+    } catch (const TesmaError& e) {
+      app_.store.ReportDatabaseError(e.what());
+      return;
+    }
+    const auto next = static_cast<std::int32_t>(rows.RowCount() == 0 ? 0 : VariantInt(rows.At(0, 0), 0));
+    // A value that is no number at all reads as 0 and would lead back: the search ends there too.
+    if (rows.RowCount() == 0 || (later ? next <= found : next >= found)) {
+      Announce("これより先はありません");
+      return;
+    }
+    found = next;
+  } while (!IsCalendarDate(found));
   viewRange_ = viewKind_ == kYearView ? YearPeriodOf(found, yearStartMonth_)
                                       : PeriodStart(viewKind_, found, weekStartDay_, yearStartMonth_);
   DataSQLSet();

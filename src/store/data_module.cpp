@@ -248,7 +248,22 @@ void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
 }
 
 bool DataModule::LoadDefinitions() {
-  return tesma::LoadDefinitions(DataFolder(), paths_.ProgramFolder(), definitions_);
+  const std::filesystem::path file = DefinitionFileOf(DataFolder(), paths_.ProgramFolder());
+  const std::filesystem::path shipped = paths_.ShippedFile(kDefinitionFileName);
+  if (file == shipped) return LoadDefinitionFile(file, definitions_);
+  std::string problem;
+  try {
+    if (LoadDefinitionFile(file, definitions_)) return true;
+    problem = std::string(kDefinitionStart) + " の行がありません";
+  } catch (const TesmaError& e) {
+    problem = e.what();
+  }
+  // A data set's own definitions that were hand-edited into something unreadable must not keep its
+  // entries from being shown: the program's default definitions stand in, and the file is left for
+  // the user to mend.
+  dialogs_.Message(file.string() + " を読み込めませんので、既定の定義 " + shipped.string() + " を使います。\r\n" +
+                   problem);
+  return LoadDefinitionFile(shipped, definitions_);
 }
 
 std::string DataModule::DisplayNameOf(std::string_view fieldName) const {

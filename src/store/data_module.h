@@ -106,6 +106,8 @@ class DataModule {
   void AppendErrorLog(std::string_view label, std::string_view message);
 
   // ---- field definitions ----
+  // The data set's own kihon.dat, else the default one beside the program. An own file that does not
+  // read is named in a box and the default one is used. False when no definition file is found.
   bool LoadDefinitions();
   const DefinitionTable& Definitions() const { return definitions_; }
   std::string DisplayNameOf(std::string_view fieldName) const;
