@@ -193,10 +193,7 @@ void TextOutClick(MenuHost& host, const MenuItemSpec& item) {
   }
   auto* form = dynamic_cast<TForm1*>(&host.Window());
   if (!form) return;
-  std::vector<std::int32_t> marked;
-  for (const ItiranType& e : form->ViewEntries()) {
-    if (e.marked) marked.push_back(e.idNo);
-  }
+  std::vector<std::int32_t> marked = form->MarkedIds();
   if (marked.empty()) return;
   WindowAnswer answer = OpenWindow<TTextOutSetF>(
       app, {}, item.tag == TTextOutSetF::kCsvTag ? TTextOutSetF::kCsvTag : TTextOutSetF::kTextTag, std::move(marked),
