@@ -32,9 +32,9 @@ inline constexpr std::size_t kIcalMaxOccurrences = 10000;
 // The text fields (koumoku1..koumoku10) that SUMMARY, LOCATION and DESCRIPTION come from and go to;
 // empty for none.
 struct IcalFields {
-  std::string summary;
-  std::string location;
-  std::string description;
+  std::string summary = {};
+  std::string location = {};
+  std::string description = {};
 };
 
 // SUMMARY from the first shown text field, LOCATION and DESCRIPTION from the text fields captioned
