@@ -158,7 +158,11 @@ icalcomponent* EventOf(const ItiranType& e, const IcalFields& fields, const Choi
   AddText(event, icalproperty_new_location, ValueOfField(e, fields.location));
   std::string description = ValueOfField(e, fields.description);
   // The memo follows after a blank line, the same separation the import splits at.
-  if (!e.Memo.empty()) description += "\n\n" + e.Memo;
+  if (fields.description.empty()) {
+    description = e.Memo;
+  } else if (!e.Memo.empty()) {
+    description += "\n\n" + e.Memo;
+  }
   AddText(event, icalproperty_new_description, description);
   AddText(event, icalproperty_new_url, e.URL);
   for (int list = 1; list <= 3; ++list) {
@@ -210,18 +214,15 @@ std::size_t BadUtf8At(std::string_view s) {
 std::string Unfold(std::string_view text, std::vector<std::size_t>& folds) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto blankAt = [&](std::size_t k) { return k < text.size() && (text[k] == ' ' || text[k] == '\t'); };
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && blankAt(i + 2)) {
-      folds.push_back(out.size());
-      i += 2;
-    } else if (text[i] == '\n' && blankAt(i + 1)) {
-      folds.push_back(out.size());
-      i += 1;
-    } else {
-      out += text[i];
-    }
+  std::size_t from = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+    if (lf + 1 >= text.size() || (text[lf + 1] != ' ' && text[lf + 1] != '\t')) continue;
+    const std::size_t end = lf > from && text[lf - 1] == '\r' ? lf - 1 : lf;
+    out.append(text.substr(from, end - from));
+    folds.push_back(out.size());
+    from = lf + 2;
   }
+  out.append(text.substr(from));
   return out;
 }
 
