@@ -47,7 +47,11 @@ struct WindowBench {
   AppContext app{paths, clock, *speech.speech, dialogs, shell, store};
   std::unique_ptr<TForm1> form;
 
-  WindowBench(Clock::TimePoint today, const std::vector<Entry>& entries) : clock(today) {
+  WindowBench(Clock::TimePoint today, const std::vector<Entry>& entries)
+      : WindowBench(today, [&](TableCursor& cursor) { AppendAll(cursor, entries); }) {}
+
+  // The entries put in by fill, given the open YoteiTable cursor of the data set.
+  WindowBench(Clock::TimePoint today, const std::function<void(TableCursor&)>& fill) : clock(today) {
     WriteTextLines(paths.File("kihon.dat"),
                    SplitLines(ReadFileBytes(std::filesystem::path(TESMA_SOURCE_DIR) / "resources" / "kihon.dat")));
     std::filesystem::create_directories(paths.DataFolder(kDataName));
@@ -56,7 +60,7 @@ struct WindowBench {
     store.CreateTablesIfMissing();
     TableCursor& cursor = store.Table();
     cursor.Open(kYoteiTable);
-    AppendAll(cursor, entries);
+    fill(cursor);
     cursor.Close();
     store.M1db().Disconnect();
     store.SetCurrentDataName({});

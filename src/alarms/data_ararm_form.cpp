@@ -97,6 +97,7 @@ TDataArarmF::TDataArarmF(AppContext& app, std::int32_t entryId, QWidget* parent)
   edit4_->setText(QString::fromStdString(LongDateText(had ? opened_.date : TodayOf(app_.clock))));
   edit5_->setText(QString::number(had ? opened_.time : MinuteOf(app_.clock)));
   edit5_->setAttribute(Qt::WA_InputMethodEnabled, false);
+  for (QLineEdit* e : {edit4_, edit5_}) c.TakeNumbers(e);
   FillKindList(comboBox1_, had ? opened_.kind : kWaveAndDialog);
   FillSoundList(comboBox2_, app_.paths.ProgramFolder().string(), had ? opened_.sound : std::string());
   button2_->setEnabled(had);

@@ -51,6 +51,7 @@ TKantanArarmF::TKantanArarmF(AppContext& app, QWidget* parent) : QDialog(parent)
   edit1_->setReadOnly(true);
   edit1_->setText(QString::fromStdString(NowText(app_.clock)));
   edit2_->setAttribute(Qt::WA_InputMethodEnabled, false);
+  c.TakeNumbers(edit2_);
   edit2_->setText(QString::fromStdString(PadNumber(MinuteOf(app_.clock), "0", 4)));
   FillKindList(comboBox1_, kWaveAndDialog);
   FillSoundList(comboBox2_, app_.paths.ProgramFolder().string(), {});

@@ -22,6 +22,7 @@
 #include "help/help_form.h"
 #include "main/mainPF.h"
 #include "speech/qt_dialogs.h"
+#include "speech/screen_reader.h"
 #include "speech/speech.h"
 #include "store/data_module.h"
 #include "transfer/text_out_set_form.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   tesma::DesktopShell shell(paths.ProgramFolder());
   tesma::DataModule store(paths, dialogs, clock);
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
+  tesma::ScreenReaderWatch screenReader(app.shared, tesma::ReadSpeechSettings(paths.HasetIni()).screenReader);
 
   shell.SetFallback([&app](const std::string& target, const std::filesystem::path& file) {
     tesma::OpenWithoutDesktop(app, target, file);

@@ -42,6 +42,7 @@ class CalendarModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+    if (role == Qt::AccessibleTextRole) return Q(CalendarCellReading(rows_, index.row(), index.column()));
     if (role != Qt::DisplayRole) return {};
     return Q(rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]);
   }

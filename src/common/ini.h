@@ -61,6 +61,8 @@ inline constexpr SettingKey kExtractionListForm{"抽出設定", "表示設定", 
 inline constexpr SettingKey kSpeechOutput{"音声設定", "出力", "speechd"};
 inline constexpr SettingKey kSpeechLog{"音声設定", "ログ", ""};
 inline constexpr SettingKey kSecondReader{"音声設定", "副読み上げ", "する"};
+// する | しない; absent: whatever the desktop says of a running screen reader.
+inline constexpr SettingKey kScreenReader{"音声設定", "スクリーンリーダー併用", ""};
 }  // namespace haset
 
 namespace ver {

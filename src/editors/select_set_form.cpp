@@ -19,6 +19,7 @@
 #include "main/menu_owners.h"
 #include "speech/menu_bar.h"
 #include "speech/speech.h"
+#include "speech/spoken_item_model.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "store/data_module.h"
@@ -81,7 +82,7 @@ TSelectSetF::TSelectSetF(AppContext& app, QWidget* parent) : QDialog(parent), ap
   grid1_ = new QTableView(this);
   grid1_->setObjectName(QStringLiteral("Grid1"));
   PrepareGrid(grid1_);
-  model_ = new QStandardItemModel(0, kColumnCount, grid1_);
+  model_ = new SpokenItemModel(0, kColumnCount, grid1_);
   for (int column = 0; column < kColumnCount; ++column) {
     model_->setHeaderData(column, Qt::Horizontal, QString::fromUtf8(kHeaders[column]));
   }

@@ -129,6 +129,7 @@ class EditSetModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     const ExternalEditor& e = rows_[static_cast<std::size_t>(index.row())];
     const int column = index.column();
     if (role == Qt::TextAlignmentRole) {

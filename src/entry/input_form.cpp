@@ -101,6 +101,7 @@ TInputF::TInputF(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) 
   const std::string initial = std::exchange(app_.ReturnText(), std::string());
   if (mode.initialFromReturnText) edit1_->setText(Q(initial));
   if (mode.kind == Kind::DayJump) baseDate_ = initial;
+  if (mode.kind == Kind::DayJump || mode.kind == Kind::DateJump) conventions_->TakeNumbers(edit1_);
   // Attached after the opener's text went in, so that a longer stored value is shown whole.
   if (mode.fieldBytes > 0) new ByteLimitValidator(edit1_, mode.fieldBytes);
   if (mode.kind == Kind::Password) {

@@ -30,6 +30,7 @@
 #include "speech/display_scheme.h"
 #include "speech/menu_bar.h"
 #include "speech/modal.h"
+#include "speech/number_entry.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "store/definitions.h"
@@ -294,6 +295,7 @@ void TMainInputF::AddRow(WindowBuilder& form, const TeigiType& definition, int& 
     Qt::InputMethodHints hints = Qt::ImhNone;
     if (!definition.imeOn) hints = IsTime(name) ? Qt::ImhDigitsOnly | Qt::ImhPreferLatin : Qt::ImhPreferLatin;
     edit->setInputMethodHints(hints);
+    if (IsTime(name) || name == "timeline") conventions_->TakeNumbers(edit);
     if (name == "url") {
       item1_->setVisible(true);
       sansyog_->setVisible(true);
@@ -545,7 +547,7 @@ bool TMainInputF::eventFilter(QObject* watched, QEvent* event) {
         const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
         auto* edit = qobject_cast<QLineEdit*>(row->control);
         const bool readOnly = edit ? edit->isReadOnly() : row->kind == RowKind::Memo && memo_->isReadOnly();
-        taken = !commit.isEmpty() && (readOnly || (IsTime(row->fieldName) && !AllDigits(commit)));
+        taken = !commit.isEmpty() && (readOnly || (IsTime(row->fieldName) && !AllDigits(FoldedNumberText(commit))));
         break;
       }
       default:

@@ -129,11 +129,13 @@ void TTyusyutuInputF::ControlAdd() {
             });
         }
       }
-      for (QLineEdit* edit : {row.edit1, row.edit2})
-        if (edit)
-          connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (opened_) Changed();
-          });
+      for (QLineEdit* edit : {row.edit1, row.edit2}) {
+        if (!edit) continue;
+        if (spec.kind != ConditionKind::Text) c.TakeNumbers(edit);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+          if (opened_) Changed();
+        });
+      }
     }
     row.label =
         row.edit1 || row.combo ? form.LabelOf(row.edit1 ? static_cast<QWidget*>(row.edit1) : row.combo) : nullptr;

@@ -73,6 +73,7 @@ class ItiranModel final : public QAbstractTableModel {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     const std::string& field = columns_[static_cast<std::size_t>(index.column())].field;
     if (role == Qt::TextAlignmentRole) {
       if (field == "no" || field == "idno") return int(Qt::AlignRight | Qt::AlignVCenter);

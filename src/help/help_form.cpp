@@ -33,6 +33,7 @@ class HelpGridModel final : public QAbstractTableModel {
   }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return Q(HelpCellTitle(book_, index.row(), index.column()));
   }

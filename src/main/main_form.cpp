@@ -15,6 +15,7 @@
 
 #include "context/app_context.h"
 #include "main/mainPF.h"
+#include "main/main_grid_delegate.h"
 #include "main/main_grid_model.h"
 #include "main/main_menu.h"
 #include "main/menu_owners.h"
@@ -62,6 +63,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   grid1_->setObjectName(QStringLiteral("Grid1"));
   model_ = new MainGridModel(*this, grid1_);
   grid1_->setModel(model_);
+  grid1_->setItemDelegate(new MainGridDelegate(grid1_));
   PrepareGrid(grid1_);
   // The grid takes no typed text: the input method stays off while a cell is current.
   grid1_->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -19,6 +19,8 @@ QVariant MainGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int row = index.row() + 1;
   if (role == Qt::DisplayRole) return QString::fromStdString(form_.RawCellText(index.column(), row));
+  // A screen reader names the cell as the program reads it ("開始時刻 9時30分", not "930").
+  if (role == Qt::AccessibleTextRole) return QString::fromStdString(form_.CellStr(index.column(), row));
   if (role == Qt::UserRole && index.column() == 0 && index.row() < form_.ViewCount()) {
     return form_.ViewEntries()[static_cast<std::size_t>(index.row())].idNo;
   }

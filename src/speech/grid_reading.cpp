@@ -3,11 +3,44 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTableView>
+#include <algorithm>
+#include <vector>
 
 namespace tesma {
+namespace {
 
-GridReading::GridReading(QTableView* grid, GridOptions options) : grid_(grid), options_(std::move(options)) {}
+struct ShownReading {
+  QPointer<QTableView> grid;
+  const GridReading* reading;
+};
+
+// The readings of the grids that exist now (the window system's thread only).
+std::vector<ShownReading>& Readings() {
+  static std::vector<ShownReading> readings;
+  return readings;
+}
+
+}  // namespace
+
+GridReading::GridReading(QTableView* grid, GridOptions options) : grid_(grid), options_(std::move(options)) {
+  Readings().push_back({grid, this});
+}
+
+GridReading::~GridReading() {
+  std::erase_if(Readings(), [this](const ShownReading& shown) { return shown.reading == this; });
+}
+
+QVariant SpokenCellText(const QModelIndex& index) {
+  if (!index.isValid()) return {};
+  for (const ShownReading& shown : Readings()) {
+    if (shown.grid && shown.grid->model() == index.model()) {
+      return QString::fromStdString(shown.reading->CellReading(index.row(), index.column()));
+    }
+  }
+  return {};
+}
 
 bool GridReading::Empty() const {
   if (options_.isEmpty) return options_.isEmpty();

@@ -9,7 +9,9 @@
 #include <string>
 
 class QKeyEvent;
+class QModelIndex;
 class QTableView;
+class QVariant;
 
 namespace tesma {
 
@@ -41,6 +43,9 @@ void PrepareGrid(QTableView* grid);
 class GridReading {
  public:
   GridReading(QTableView* grid, GridOptions options);
+  ~GridReading();
+  GridReading(const GridReading&) = delete;
+  GridReading& operator=(const GridReading&) = delete;
 
   QTableView* Grid() const { return grid_; }
   const GridOptions& Options() const { return options_; }
@@ -76,5 +81,10 @@ class GridReading {
   GridOptions options_;
   std::string lastText_;
 };
+
+// What the grid reading of the view that shows index's model says of that cell, as the model's
+// Qt::AccessibleTextRole: a screen reader then names the cell as the program reads it. Invalid where
+// no grid with a reading shows the model.
+QVariant SpokenCellText(const QModelIndex& index);
 
 }  // namespace tesma

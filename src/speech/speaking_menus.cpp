@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStyleFactory>
 
+#include "speech/accessible_menu_item.h"
 #include "speech/deferred_speech.h"
 
 namespace tesma {
@@ -100,7 +101,10 @@ class SpeakingMenus final : public QObject {
 
 }  // namespace
 
-void AttachSpeakingMenus(QMenuBar& bar, Speech& speech) { new SpeakingMenus(bar, speech); }
+void AttachSpeakingMenus(QMenuBar& bar, Speech& speech) {
+  InstallMenuItemAccessibility();
+  new SpeakingMenus(bar, speech);
+}
 
 QString MenuItemReading(const QAction& action) {
   QString reading = SpokenCaption(action.text());

@@ -81,6 +81,12 @@ SpeechSettings ReadSpeechSettings(const std::filesystem::path& hasetIni) {
     settings.logFile = file.is_absolute() ? file : hasetIni.parent_path() / file;
   }
   settings.secondReader = ReadSetting(hasetIni, haset::kSecondReader) != "しない";
+  std::string screenReader = ReadSetting(hasetIni, haset::kScreenReader);
+  if (screenReader == "する") {
+    settings.screenReader = SpeechSettings::ScreenReader::On;
+  } else if (screenReader == "しない") {
+    settings.screenReader = SpeechSettings::ScreenReader::Off;
+  }
   return settings;
 }
 

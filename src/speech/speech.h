@@ -49,9 +49,13 @@ struct SpeechSettings {
   // With Output::Log; a relative name lies beside Haset.ini. Empty: nothing is written.
   std::filesystem::path logFile;
   bool secondReader = true;
+  // Whether a screen reader runs beside the program and reads plain focus moves itself.
+  enum class ScreenReader { FollowDesktop, On, Off };
+  ScreenReader screenReader = ScreenReader::FollowDesktop;
 };
 
-// 出力: "speechd" (also any value not known), "log", "なし"; 副読み上げ: anything but "しない" is on.
+// 出力: "speechd" (also any value not known), "log", "なし"; 副読み上げ: anything but "しない" is on;
+// スクリーンリーダー併用: "する", "しない", anything else follows the desktop.
 SpeechSettings ReadSpeechSettings(const std::filesystem::path& hasetIni);
 // The paths the settings name; VoiceInit is still to be called.
 // With speech-dispatcher, a server that cannot be reached (at the start or later) is reported once per

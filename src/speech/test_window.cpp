@@ -29,6 +29,7 @@ class RowModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     const TestWindow::Row& row = rows_[static_cast<std::size_t>(index.row())];
     if (index.column() == 1 && role == Qt::CheckStateRole) return row.done ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole) return {};

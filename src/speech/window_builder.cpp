@@ -36,13 +36,12 @@ void WindowBuilder::Place(QWidget* control, const RowSpec& row, bool labelled) {
   if (!row.name.empty()) control->setObjectName(Q(row.name));
   QLabel* label = nullptr;
   if (labelled) {
-    label = new QLabel(Q(row.caption), parent_);
+    // A label with a buddy reads "&" as an accelerator, so the user's "&" is doubled; the buddy is what
+    // tells a screen reader which label names the control (a drop-down is otherwise named by its value).
+    label = new QLabel(Q(row.literal ? LiteralCaption(row.caption) : row.caption), parent_);
     if (!row.labelName.empty()) label->setObjectName(Q(row.labelName));
-    if (row.literal) {
-      label->setTextFormat(Qt::PlainText);
-    } else {
-      label->setBuddy(control);
-    }
+    if (row.literal) label->setTextFormat(Qt::PlainText);
+    label->setBuddy(control);
     labels_[control] = label;
   }
   Chain(control);

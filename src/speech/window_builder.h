@@ -45,8 +45,7 @@ struct RowSpec {
   std::string phrase = {};
   // Whether the row has a label (a list may be named by the window's caption alone).
   bool label = true;
-  // The caption comes from the user's data: an "&" in it is a character, never an accelerator, and
-  // the label is no buddy (it would take a shortcut).
+  // The caption comes from the user's data: an "&" in it is a character, never an accelerator.
   bool literal = false;
 };
 

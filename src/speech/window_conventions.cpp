@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "speech/caret_reading.h"
 #include "speech/display_scheme.h"
+#include "speech/number_entry.h"
 #include "speech/speech.h"
 
 namespace tesma {
@@ -50,6 +51,15 @@ bool IsTextControl(const QWidget* widget) {
   }
   auto* combo = qobject_cast<const QComboBox*>(widget);
   return combo && combo->isEditable();
+}
+
+// A read-only field lets an input method's text fall.
+bool IsReadOnlyText(const QWidget* widget) {
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) widget = combo->lineEdit();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->isReadOnly();
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) return memo->isReadOnly();
+  if (auto* rich = qobject_cast<const QTextEdit*>(widget)) return rich->isReadOnly();
+  return true;
 }
 
 }  // namespace
@@ -126,6 +136,11 @@ WindowConventions::Control& WindowConventions::Add(QWidget* control, Kind kind, 
   });
   if (shown_) ApplyDisplay(control);
   return entry;
+}
+
+void WindowConventions::TakeNumbers(QLineEdit* edit) {
+  if (!numberFields_.insert(edit).second) return;
+  connect(edit, &QObject::destroyed, this, [this](QObject* gone) { numberFields_.erase(gone); });
 }
 
 void WindowConventions::AddEdit(QLineEdit* edit, const std::string& caption, const std::string& phrase) {
@@ -251,16 +266,19 @@ void WindowConventions::Announce(const std::string& text) {
 }
 
 void WindowConventions::AnnounceFocus() {
-  if (QWidget* focus = QApplication::focusWidget()) FocusAnnouncement(Owner(focus));
+  if (QWidget* focus = QApplication::focusWidget()) FocusAnnouncement(Owner(focus), false);
 }
 
-void WindowConventions::FocusAnnouncement(QWidget* control) {
+void WindowConventions::FocusAnnouncement(QWidget* control, bool focusMove) {
   const Control* entry = Find(control);
   // A control that says nothing of its own still lets the window's first words be heard, once.
   auto prefixAlone = [this] {
     if (!firstPrefix_.empty()) Announce({});
   };
   if (!entry) return prefixAlone();
+  // A screen reader beside us reads a standard control that takes the focus by its accessible name and
+  // value; a grid's reading (the row, the edge words) is ours alone.
+  if (focusMove && Shared().screenReaderAlongside && entry->kind != Kind::Grid) return prefixAlone();
   std::string text = FocusText(control);
   if (entry->kind == Kind::Button) {
     // Buttons are the second reader's alone, and said at once.
@@ -304,17 +322,19 @@ bool WindowConventions::Filter(QObject* watched, QEvent* event) {
     }
     case QEvent::InputMethod: {
       QWidget* owner = Owner(watched);
+      // A replaced commit comes back here in its final form, which is the one to read.
+      if (numberFields_.count(owner) && FoldNumberEntry(owner, event)) return true;
       if (guarded_.count(owner) && guard_.Filter(owner, event)) return true;
-      if (Voice().SecondReaderActive()) {
-        Shared().imeComposing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-      }
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (Voice().SecondReaderActive()) Shared().imeComposing = !input->preeditString().isEmpty();
+      if (IsTextControl(owner)) inputMethod_.Heard(Voice(), *input, !IsReadOnlyText(owner));
       return false;
     }
     case QEvent::FocusIn: {
       Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
       if (reason == Qt::ActiveWindowFocusReason && !announceOnActivation_) return false;
-      if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched));
+      if (!popupOwners_.count(watched)) FocusAnnouncement(qobject_cast<QWidget*>(watched), true);
       return false;
     }
     case QEvent::Show:
@@ -358,6 +378,8 @@ bool WindowConventions::KeyPress(QWidget* control, QKeyEvent* key) {
   Control* entry = Find(owner);
   const bool guarded = guarded_.count(owner) > 0;
   const bool paste = key->matches(QKeySequence::Paste);
+  inputMethod_.KeySeen();
+  if (numberFields_.count(owner) && FoldNumberEntry(owner, key)) return true;
   // Typed text CP932 cannot hold is replaced before anything sees it; the replacement comes back here.
   if (guarded && !paste && guard_.Filter(owner, key)) return true;
   if (guarded && IsArrow(key->key())) {
@@ -422,6 +444,8 @@ void WindowConventions::KeyRelease(QWidget* control, QKeyEvent* key) {
   QWidget* owner = Owner(control);
   const Control* entry = Find(owner);
   if (!entry) return;
+  const bool text = entry->kind == Kind::Edit || entry->kind == Kind::Memo || entry->kind == Kind::Combo;
+  if (text && inputMethod_.KeyTaken()) return;
   switch (entry->kind) {
     case Kind::Edit:
       EditCaretSpeak(Voice(), Shared(), *static_cast<QLineEdit*>(owner), key->key());

@@ -26,6 +26,7 @@
 
 #include "speech/cp932_guard.h"
 #include "speech/grid_reading.h"
+#include "speech/input_method_reading.h"
 #include "speech/window_context.h"
 
 class QAbstractButton;
@@ -90,6 +91,9 @@ class WindowConventions : public QObject {
   void AddList(QAbstractItemView* list, const std::string& caption, const std::string& phrase = {});
   GridReading& AddGrid(QTableView* grid, const std::string& caption, GridOptions options = {});
   GridReading* GridOf(const QTableView* grid);
+  // A field of numbers, times or dates: full-width digits, colon and slash, typed or committed by the
+  // input method, reach it (and the window's own checks) in their ASCII forms.
+  void TakeNumbers(QLineEdit* edit);
   // The focus text of a control worked out by the window at the moment of focus.
   void SetFocusText(QWidget* control, std::function<std::string()> text);
   // What the control announces when it takes the focus (empty for a control the window did not add).
@@ -177,7 +181,8 @@ class WindowConventions : public QObject {
   void FirstShow();
   // A control the window did not add: the key hook and CP932-only entry still apply.
   void Adopt(QWidget* widget);
-  void FocusAnnouncement(QWidget* control);
+  // focusMove: the control has just taken the focus (not asked for by the window).
+  void FocusAnnouncement(QWidget* control, bool focusMove);
   void RestoreGeometry();
   void RecordGeometry();
   void RestoreColumnWidths(ColumnStore& store);
@@ -194,6 +199,8 @@ class WindowConventions : public QObject {
   std::unordered_map<const QObject*, Control> controls_;
   std::unordered_map<const QObject*, QWidget*> popupOwners_;  // a drop-down's list → the drop-down
   std::unordered_set<const QObject*> guarded_;                // text controls that take only CP932
+  std::unordered_set<const QObject*> numberFields_;
+  InputMethodReading inputMethod_;
   KeyHandler keyHandler_;
   std::function<void()> enterAction_;
   std::function<void()> onOpened_;

@@ -35,6 +35,9 @@ struct SharedWindowState {
   DisplayState display;
   // Form.ini was missing at start-up (NoGeometryStore): every window opens maximised for the run.
   bool noGeometryStore = false;
+  // A screen reader runs beside the program and reads the plain focus moves on standard controls;
+  // the program keeps to what only it can say.
+  bool screenReaderAlongside = false;
 };
 
 }  // namespace tesma

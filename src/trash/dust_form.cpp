@@ -77,6 +77,7 @@ class DustModel final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    if (role == Qt::AccessibleTextRole) return SpokenCellText(index);
     const std::string field = FieldOf(index.column());
     if (role == Qt::TextAlignmentRole) {
       switch (DustAlignmentOf(field)) {

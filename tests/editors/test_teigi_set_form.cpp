@@ -1,6 +1,7 @@
 // The definition editor on a real data set folder: the column rules, renaming and moving fields, the
 // predefined sets, registering into the data set's kihon.dat and the main window rebuilt on it.
 
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +58,11 @@ TEST_F(TeigiSetFormTest, OpensOnTheGridOfTheDefinitionsAndReadsRowOne) {
     EXPECT_EQ(Text(grid, 4, 2), "件名");
     EXPECT_TRUE(Checked(grid, 4, TTeigiSetF::kShownColumn));
     EXPECT_FALSE(Checked(grid, 0, TTeigiSetF::kShownColumn));
+    // A screen reader hears a check box cell by its state, as the grid reads it.
+    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(window.Grid1())->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cellAt(4, TTeigiSetF::kShownColumn)->text(QAccessible::Name), QString::fromUtf8("表示 ﾁｪｯｸ"));
+    EXPECT_EQ(cells->cellAt(0, TTeigiSetF::kShownColumn)->text(QAccessible::Name), QString::fromUtf8("表示 ﾁｪｯｸ ﾅｼ"));
     EXPECT_TRUE(
         SaysLast("定義設定 1 ﾌｨｰﾙﾄﾞ idno 規定名 番号 項目名  表示 ﾁｪｯｸ ﾅｼ IME ﾁｪｯｸ ﾅｼ 入力 ﾁｪｯｸ ﾅｼ 抽出 ﾁｪｯｸ ﾅｼ "
                  "ｱﾗｰﾑ ﾁｪｯｸ ﾅｼ"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -287,6 +288,29 @@ TEST_F(EntryFormTest, FocusAnnouncementsCaptionsAndMenusFollowTheRow) {
     TabTo(w, "memo");
     EXPECT_TRUE(SaysPrimary({"追加 メモ の　文字入力 二行目"}));
     dialogs_.ExpectYesNo(true, "編集中のデータを登録せずにデータ表に戻りますか");
+    Key(Qt::Key_Escape);
+  });
+}
+
+// Beside a screen reader, which reads each row by its label and value, a Tab says nothing of ours; the
+// window's caption still follows the row, and a choice row's label is the screen reader's name for it.
+TEST_F(EntryFormTest, BesideAScreenReaderATabSaysNothingOfItsOwn) {
+  app_.shared.screenReaderAlongside = true;
+  Run("追加", [&](TMainInputF& w) {
+    for (const char* field : {"time1", "koumoku1", "select1", "memo", "timeline"}) {
+      SCOPED_TRACE(field);
+      Said();
+      TabTo(w, field);
+      const Lines said = Said();
+      EXPECT_EQ(PrimaryOf(said), Lines{});
+      EXPECT_EQ(SecondOf(said), Lines{});
+      EXPECT_EQ(S(w.windowTitle()), "追加 " + w.RowOf(field)->caption);
+    }
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(w.RowOf("select1")->control);
+    ASSERT_NE(choice, nullptr);
+    const auto labels = choice->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), Q("分類1"));
     Key(Qt::Key_Escape);
   });
 }
@@ -622,10 +646,31 @@ TEST_F(EntryFormTest, TimesAreCheckedOnEnterAndOnSaving) {
   EXPECT_EQ(EntryCount(), 0);
 }
 
+TEST_F(EntryFormTest, FullWidthDigitsFromAnInputMethodLeftInHiraganaAreStoredAsTheTime) {
+  const bool stored = Run("追加", [&](TMainInputF& w) {
+    TabTo(w, "time1");
+    Said();
+    Preedit(KeyTarget(), Q("０９３０"));
+    Commit("０９３０");
+    EXPECT_EQ(Text(w, "time1"), "0930");
+    EXPECT_TRUE(SaysSecond({"SECOND\t0930"}));
+    TabTo(w, "time2");
+    Type("１７：３０");  // typed in full width: the colon is no digit and stays out
+    EXPECT_EQ(Text(w, "time2"), "1730");
+    dialogs_.ExpectYesNo(true);
+    Key(Qt::Key_F5);
+  });
+  EXPECT_TRUE(stored);
+  std::optional<ItiranType> e = Stored(app_.session.inputData.idNo);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->time1, "930");
+  EXPECT_EQ(e->time2, "1730");
+}
+
 TEST_F(EntryFormTest, ATimeRowTakesDigitsOnlyAndAPastedTextThatIsNoTimeIsRefused) {
   const bool stored = Run("追加", [&](TMainInputF& w) {
     TabTo(w, "time2");
-    Type("1a7:3０0");
+    Type("1a7:3０");  // the full-width digit is the digit
     Commit("ｘ");
     EXPECT_EQ(Text(w, "time2"), "1730");
     Key(Qt::Key_A, Qt::ControlModifier);

@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: real data set files in a temporary program folder, a
 // fixed clock, recorded speech, scripted message boxes and scripted modal windows.
 
+#include <QAccessible>
 #include <QFocusEvent>
 
 #include "entry/main_input_form.h"
@@ -108,6 +109,29 @@ TEST_F(MainFormTest, TheViewShowsItsPeriodWithoutDeletedEntries) {
   EXPECT_EQ(form.HeaderText(1), "開始時刻");
   EXPECT_EQ(form.CellStr(1, 1), "開始時刻 9時30分");
   EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 2件    1 開始時刻 9時30分 件名 朝 分類1 登録なし"));
+}
+
+TEST_F(MainFormTest, AScreenReaderHearsEachCellAsTheProgramReadsIt) {
+  MakeDataSet("仕事", {{20050319, 930, "朝"}});
+  TForm1& form = Start();
+  auto* grid = form.findChild<QTableView*>();
+  ASSERT_NE(grid, nullptr);
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  ASSERT_TRUE(table && table->tableInterface());
+  struct Case {
+    int column;
+    const char* shown;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{1, "930", "開始時刻 9時30分"}, Case{3, "朝", "件名 朝"}, Case{6, nullptr, "分類1 登録なし"}}) {
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, c.column);
+    ASSERT_NE(cell, nullptr) << c.column;
+    if (c.shown) {
+      EXPECT_EQ(grid->model()->index(0, c.column).data().toString().toStdString(), c.shown);
+    }
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), c.name);
+  }
 }
 
 struct ViewCase {

@@ -74,6 +74,16 @@ TEST_F(MainSelectionTest, MarksDoNotOutliveARefreshButTheCopyDoes) {
   EXPECT_TRUE(Enabled("searthen3"));
 }
 
+TEST_F(MainSelectionTest, BesideAScreenReaderTheMarkAndTheCopyAreStillSaid) {
+  MakeDataSet("仕事", {{20050319, 900, "一"}});
+  app_.shared.screenReaderAlongside = true;
+  Start();
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(SaysLast("ﾁｪｯｸ"));
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(SaysLast("1件のコピー"));
+}
+
 TEST_F(MainSelectionTest, TwoCopiedEntriesPastedTwiceMakeFourNewOnes) {
   MakeDataSet("仕事", {{20050319, 930, "会議", false, "議題\r\n二行目", 2}, {20050319, 1300, "昼", false, "", 1}});
   TForm1& form = Start();

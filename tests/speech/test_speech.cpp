@@ -126,6 +126,7 @@ TEST(SpeechSettings, ReadFromHasetIni) {
     SpeechSettings::Output output;
     std::filesystem::path log;
     bool second;
+    SpeechSettings::ScreenReader screenReader = SpeechSettings::ScreenReader::FollowDesktop;
   };
   const Case cases[] = {
       {{}, SpeechSettings::Output::Speechd, {}, true},
@@ -137,6 +138,9 @@ TEST(SpeechSettings, ReadFromHasetIni) {
        true},
       {{"出力=なし"}, SpeechSettings::Output::None, {}, true},
       {{"出力=espeak"}, SpeechSettings::Output::Speechd, {}, true},
+      {{"スクリーンリーダー併用=する"}, SpeechSettings::Output::Speechd, {}, true, SpeechSettings::ScreenReader::On},
+      {{"スクリーンリーダー併用=しない"}, SpeechSettings::Output::Speechd, {}, true, SpeechSettings::ScreenReader::Off},
+      {{"スクリーンリーダー併用=はい"}, SpeechSettings::Output::Speechd, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.empty() ? std::string("(none)") : c.lines.front());
@@ -145,6 +149,7 @@ TEST(SpeechSettings, ReadFromHasetIni) {
     EXPECT_EQ(s.output, c.output);
     EXPECT_EQ(s.logFile, c.log);
     EXPECT_EQ(s.secondReader, c.second);
+    EXPECT_EQ(s.screenReader, c.screenReader);
   }
   EXPECT_EQ(ReadSpeechSettings(folder / "missing.ini").output, SpeechSettings::Output::Speechd);
 }

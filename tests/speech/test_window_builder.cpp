@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "speech/deferred_speech.h"
 #include "speech/menu_bar.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
@@ -128,6 +131,57 @@ TEST_F(WindowBuilderTest, RowsAreNamedLabelledAndTabbedInTheOrderDeclared) {
   }
   // Buttons are the second reader's.
   EXPECT_EQ(said, (Lines{"メモの　文字入力", "通知するの　切り替え ﾁｪｯｸ ﾅｼ ", "名前の　文字入力"}));
+}
+
+TEST_F(WindowBuilderTest, AScreenReaderHearsMenuItemsWithoutTheBlanksThatAlignTheirKeys) {
+  QMenu* edit = window_->menus->Menu("edit");
+  ASSERT_NE(edit, nullptr);
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->childCount(), 4);
+  EXPECT_EQ(menu->child(0)->text(QAccessible::Name), Q("切り取り(T) Ctrl+X"));
+  EXPECT_EQ(menu->child(1)->text(QAccessible::Name), Q("コピー(C) Ctrl+C"));
+  EXPECT_EQ(menu->child(0)->role(), QAccessible::MenuItem);
+  EXPECT_EQ(menu->child(0)->parent(), menu);
+  EXPECT_EQ(menu->indexOfChild(menu->child(3)), 3);
+  // The spoken caption keeps its own text.
+  EXPECT_EQ(SpokenCaption(window_->menus->Action("Cut1")->text()), Q("切り取り(T)      Ctrl+X"));
+  QAccessibleInterface* file = QAccessible::queryAccessibleInterface(window_->menus->Bar())->child(0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->text(QAccessible::Name), Q("ファイル(F)"));
+  EXPECT_TRUE(file->state().hasPopup);
+  EXPECT_EQ(file->child(0)->object(), window_->menus->Menu("file"));
+}
+
+// A drop-down is named by its value where a screen reader asks it; its label is found through the
+// labelled-by relation, also for a caption of the user's, whose "&" stays a character.
+TEST_F(WindowBuilderTest, EveryLabelIsFoundByAScreenReaderAsTheLabelOfItsControl) {
+  QDialog window;
+  WindowConventions conventions(&window, context_);
+  WindowBuilder form(conventions);
+  QComboBox* fixed = form.Combo({.caption = "分類(&K)"});
+  QComboBox* users = form.Combo({.caption = "分類&1", .literal = true});
+  users->addItem(Q("登録なし"));
+  struct Case {
+    QComboBox* combo;
+    const char* labelName;
+  };
+  for (const Case& c : {Case{fixed, "分類(K)"}, Case{users, "分類&1"}}) {
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(c.combo);
+    ASSERT_NE(combo, nullptr);
+    const auto labels = combo->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1) << c.labelName;
+    EXPECT_EQ(labels[0].first->object(), form.LabelOf(c.combo));
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), Q(c.labelName));
+  }
+  // The user's "&" takes no shortcut: Alt+1 leaves the focus where it is.
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  fixed->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), fixed);
+  QTest::keyClick(&window, Qt::Key_1, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), fixed);
 }
 
 TEST_F(WindowBuilderTest, EnterOnAButtonIsTheWindowsOkNotAClickAndOpenedRunsOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -239,6 +240,104 @@ TEST_F(ConventionsTest, CompositionIsNotTrackedWithoutTheSecondPath) {
   Open(false);
   Preedit(window_->Subject(), Q("かい"));
   EXPECT_FALSE(shared_.imeComposing);
+}
+
+TEST_F(ConventionsTest, AConversionReadsTheCurrentCandidateAndACommitTheCommittedText) {
+  Open();
+  QLineEdit* edit = window_->Subject();
+  PutText(edit, "", 0);
+  struct Step {
+    const char* preedit;  // nullptr: a commit of commit
+    int start;
+    int length;  // 0: no candidate drawn yet
+    const char* commit;
+    Lines said;
+  } steps[] = {
+      {"か", 0, 0, nullptr, {}},  // composing before a conversion: silent
+      {"かいぎ", 0, 0, nullptr, {}},
+      {"会議", 0, 2, nullptr, {"SECOND\t会議"}},  // the first candidate
+      {"会議", 0, 2, nullptr, {}},                // the same candidate again: nothing new
+      {"快技", 0, 2, nullptr, {"SECOND\t快技"}},  // the next candidate
+      {nullptr, 0, 0, "会議", {"SECOND\t会議"}},  // committed
+      {"きょうははれ", 0, 0, nullptr, {}},
+      {"今日は晴れ", 0, 3, nullptr, {"SECOND\t今日は"}},  // segments: the highlighted one is read
+      {"今日は晴れ", 3, 2, nullptr, {"SECOND\t晴れ"}},    // on to the next segment
+      {"今日は張れ", 3, 2, nullptr, {"SECOND\t張れ"}},
+      {"今日は張れ", 0, 0, nullptr, {}},  // the conversion undone: the reading stays silent
+      {nullptr, 0, 0, "今日は晴れ", {"SECOND\t今日は晴れ"}},
+      {nullptr, 0, 0, "雨", {"CHAR\t雨"}},  // one character is read as a character
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.preedit ? step.preedit : step.commit);
+    if (step.preedit) {
+      Converting(edit, Q(step.preedit), step.start, step.length);
+    } else {
+      Commit(edit, Q(step.commit));
+    }
+    EXPECT_TRUE(SaysSecond(step.said));
+  }
+  EXPECT_EQ(edit->text(), Q("会議今日は晴れ雨"));
+}
+
+TEST_F(ConventionsTest, TheReleaseOfAKeyTheInputMethodTookDoesNotCutTheCommittedWordShort) {
+  Open();
+  QLineEdit* edit = window_->Subject();
+  PutText(edit, "", 0);
+  Converting(edit, Q("会"), 0, 1);
+  Said();
+  // The input method took Enter's press and committed; only the release reaches the field, and it
+  // must not cut the committed word short.
+  Commit(edit, Q("会"));
+  QTest::keyRelease(edit, Qt::Key_Return);
+  EXPECT_TRUE(Says({"PAUSE", "CHAR\t会"}));
+  QTest::keyClick(edit, Qt::Key_Left);
+  EXPECT_TRUE(SaysSecond({"SECOND\t行頭 ", "CHAR\t会"}));  // a key the field saw is read as before
+}
+
+TEST_F(ConventionsTest, NoInputMethodReadingWithoutTheSecondPathOrInAReadOnlyField) {
+  Open(false);
+  Converting(window_->Subject(), Q("会議"), 0, 2);
+  Commit(window_->Subject(), Q("会議"));
+  EXPECT_TRUE(Says({}));
+  Open();
+  window_->Subject()->setReadOnly(true);
+  Converting(window_->Subject(), Q("会議"), 0, 2);
+  Commit(window_->Subject(), Q("会議"));
+  EXPECT_TRUE(SaysSecond({}));
+}
+
+TEST_F(ConventionsTest, ANumberFieldTakesFullWidthDigitsColonAndSlashAsAscii) {
+  Open();
+  QLineEdit* number = window_->Subject();
+  window_->Conventions().TakeNumbers(number);
+  struct Case {
+    const char* entered;
+    bool typed;  // a key carrying the text, or an input-method commit
+    const char* field;
+  } cases[] = {
+      {"０９３０", false, "0930"}, {"９：３０", false, "9:30"}, {"１２／１９", false, "12/19"},
+      {"７", true, "7"},           {"１２ab", false, "12ab"},  // only those characters; the field's own check sees the
+                                                               // rest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered);
+    PutText(number, "", 0);
+    if (c.typed) {
+      TypeAtOnce(number, Q(c.entered));
+    } else {
+      Commit(number, Q(c.entered));
+    }
+    EXPECT_EQ(number->text(), Q(c.field));
+  }
+  Said();
+  PutText(number, "", 0);
+  Commit(number, Q("０９３０"));
+  EXPECT_TRUE(SaysSecond({"SECOND\t0930"}));  // what the field took is what is read
+  // Any other text field keeps them as they are.
+  QPlainTextEdit* memo = window_->Memo();
+  Focus(memo);
+  Commit(memo, Q("０９３０"));
+  EXPECT_EQ(memo->toPlainText(), Q("０９３０"));
 }
 
 TEST_F(ConventionsTest, MemoReadsLinesAndCharacters) {
@@ -508,6 +607,25 @@ TEST_F(ConventionsTest, ControlsAreNamedByTheirCaptions) {
   EXPECT_EQ(CaptionName("&Save"), "Save");
   EXPECT_EQ(CaptionName("A&&B"), "A&B");
   EXPECT_EQ(CaptionName("データ名 (&N)"), "データ名");
+}
+
+TEST_F(ConventionsTest, AScreenReaderHearsTheGridsCellsAsTheyAreRead) {
+  Open();
+  QTableView* grid = window_->Grid();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  ASSERT_TRUE(table && table->tableInterface());
+  auto name = [&](int row, int column) {
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name).toStdString() : std::string("(no cell)");
+  };
+  EXPECT_EQ(name(0, 0), "1");
+  EXPECT_EQ(name(0, 1), "済 ﾁｪｯｸ");
+  EXPECT_EQ(name(1, 1), "済 ﾁｪｯｸ ﾅｼ");
+  EXPECT_EQ(name(0, 2), "名前 会議");
+  EXPECT_EQ(name(1, 3), "内容 ");
+  // The name follows the state.
+  grid->model()->setData(grid->model()->index(1, 1), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(name(1, 1), "済 ﾁｪｯｸ");
 }
 
 TEST_F(ConventionsTest, SpeakLaterPassesAnEmptyTextOn) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPalette>
+#include <QTextCharFormat>
 #include <QWidget>
 
 namespace tesma::test {
@@ -67,9 +69,30 @@ void WindowTest::Commit(QWidget* widget, const QString& text) {
   QCoreApplication::sendEvent(widget, &event);
 }
 
-void WindowTest::Preedit(QWidget* widget, const QString& text) {
-  QInputMethodEvent event(text, {});
+namespace {
+
+void SendPreedit(QWidget* widget, const QString& text, int candidateStart, int candidateLength) {
+  QTextCharFormat underline;
+  underline.setUnderlineStyle(QTextCharFormat::DashUnderline);
+  QList<QInputMethodEvent::Attribute> attributes{
+      {QInputMethodEvent::TextFormat, 0, static_cast<int>(text.size()), underline},
+      {QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1, QVariant()}};
+  if (candidateLength > 0) {
+    QTextCharFormat highlight;
+    highlight.setBackground(QGuiApplication::palette().brush(QPalette::Highlight));
+    highlight.setForeground(QGuiApplication::palette().brush(QPalette::HighlightedText));
+    attributes.append({QInputMethodEvent::TextFormat, candidateStart, candidateLength, highlight});
+  }
+  QInputMethodEvent event(text, attributes);
   QCoreApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+void WindowTest::Preedit(QWidget* widget, const QString& text) { SendPreedit(widget, text, 0, 0); }
+
+void WindowTest::Converting(QWidget* widget, const QString& text, int candidateStart, int candidateLength) {
+  SendPreedit(widget, text, candidateStart, candidateLength);
 }
 
 WindowTest::Lines WindowTest::PrimaryOf(const Lines& record) {

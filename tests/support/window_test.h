@@ -49,7 +49,10 @@ class WindowTest : public ::testing::Test {
   // Text the input method commits at once, and an open composition (preedit).
   static void Commit(const char* utf8) { Commit(KeyTarget(), QString::fromUtf8(utf8)); }
   static void Commit(QWidget* widget, const QString& text);
+  // A composition as an input method shows it: underlined, the caret at its end. Converting also
+  // draws the segment of the current candidate highlighted, as a conversion does.
   static void Preedit(QWidget* widget, const QString& text);
+  static void Converting(QWidget* widget, const QString& text, int candidateStart, int candidateLength);
 
   // The primary path's texts, and what the second reader was asked to say (phrases and characters,
   // as recorded: "SECOND\t…", "CHAR\t…").

@@ -1,0 +1,1 @@
+set(BENCH_LIBS_painted tesma_main Qt6::Test)
