@@ -731,14 +731,18 @@ IcalImportResult ImportIcal(Connection& target, const std::vector<IcalOccurrence
     update += " WHERE idNo=?";
 
     Transaction transaction(target);
+    // The entries imported before that are still there, read at once: a query per event would cost more
+    // than the import itself.
+    std::map<std::pair<std::string, std::string>, std::int64_t, std::less<>> known;
+    Rows rows =
+        target.Select("SELECT u.uid,u.recurrence,u.idNo FROM IcalUidTable u JOIN YoteiTable y ON y.idNo=u.idNo");
+    for (int r = 0; r < rows.RowCount(); ++r)
+      known[{std::string(rows.TextAt(r, 0)), std::string(rows.TextAt(r, 1))}] = VariantInt(rows.At(r, 2), 0);
     for (const IcalOccurrence& o : occurrences) {
       std::int64_t idNo = 0;
       bool own = false;
       if (!o.uid.empty()) {
-        Rows known = target.Select(
-            "SELECT u.idNo FROM IcalUidTable u JOIN YoteiTable y ON y.idNo=u.idNo WHERE u.uid=? AND u.recurrence=?",
-            {Value(o.uid), Value(o.recurrence)});
-        if (known.RowCount() > 0) idNo = VariantInt(known.At(0, 0), 0);
+        if (auto it = known.find(std::pair(o.uid, o.recurrence)); it != known.end()) idNo = it->second;
         if (idNo == 0 && o.recurrence.empty()) {
           if (std::int32_t id = OwnIdOf(o.uid, dataSetName);
               id > 0 && target.Select("SELECT idNo FROM YoteiTable WHERE idNo=?", {Value(id)}).RowCount() > 0) {
@@ -781,6 +785,7 @@ IcalImportResult ImportIcal(Connection& target, const std::vector<IcalOccurrence
       if (!o.uid.empty() && !own) {
         target.Execute("INSERT OR REPLACE INTO IcalUidTable (uid,recurrence,idNo) VALUES (?,?,?)",
                        {Value(o.uid), Value(o.recurrence), Value(idNo)});
+        known[{o.uid, o.recurrence}] = idNo;
       }
     }
     for (std::size_t l = 0; l < 3; ++l) {
