@@ -1,9 +1,9 @@
 #include "calendars/my_calendar.h"
 
-#include "common/ini.h"
+#include "common/editor_text.h"
 #include "common/shell.h"
+#include "common/tesma_error.h"
 #include "common/text.h"
-#include "common/text_file.h"
 
 namespace tesma {
 
@@ -22,11 +22,53 @@ const std::vector<std::string>& MyCalendarExplanation() {
   return lines;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The "mmdd=text" of the first "[yyyy]" section, matched as a settings file is. The file may be UTF-8
+// or Shift-JIS (a desktop editor saved it), so it is decoded whole rather than read as settings.
+std::string YearTextOf(const std::filesystem::path& file, std::string_view year, std::string_view monthDay) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::vector<std::string> lines;
+  try {
+    lines = ReadEditorTextLines(file);
+  } catch (const TesmaError&) {
+    // Loading the file at start-up has told the user; every title after it goes without the text.
+    return {};
+  }
+  bool inYear = false;
+  for (const std::string& raw : lines) {
+    std::string_view line = TrimBlanks(raw);
+    if (!line.empty() && line.front() == '[') {
+      if (inYear) break;
+      std::string_view name = line.substr(1, line.find(']') == std::string_view::npos ? line.npos : line.find(']') - 1);
+      inYear = TrimBlanks(name) == year;
+      continue;
+    }
+    std::size_t eq = line.find('=');
+    if (!inYear || eq == std::string_view::npos || TrimBlanks(line.substr(0, eq)) != monthDay) continue;
+    std::string_view value = TrimBlanks(line.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return std::string(value);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file) {
   std::vector<MyCalenderType> common;
   if (!std::filesystem::exists(file)) return common;
   bool inCommon = false;
-  for (const std::string& line : ReadTextLines(file)) {
+  for (const std::string& line : ReadEditorTextLines(file)) {
     if (!inCommon) {
       inCommon = line == "[共通]";
       continue;
@@ -47,7 +89,7 @@ std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector
                             std::int32_t day) {
   if (!inTitle) return " ";
   std::string digits = PadNumber(day, "0", 8);
-  std::string yearText = ReadSetting(file, digits.substr(0, 4), digits.substr(4, 4), "");
+  std::string yearText = YearTextOf(file, digits.substr(0, 4), digits.substr(4, 4));
   int monthDay = day % 10000;
   std::string commonText;
   for (const auto& entry : common) {
@@ -60,7 +102,7 @@ std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector
 }
 
 void MyCalendarEdit(const std::filesystem::path& file, Shell& shell) {
-  if (!std::filesystem::exists(file)) WriteTextLines(file, MyCalendarExplanation());
+  if (!std::filesystem::exists(file)) WriteEditorTextLines(file, MyCalendarExplanation());
   shell.Open(file.string());
 }
 

@@ -19,8 +19,8 @@ struct MyCalenderType {
 
 inline constexpr char kMyCalendarFile[] = "mycalender.txt";
 
-// The common entries of the file; empty when it does not exist. Throws TesmaError for a file that
-// cannot be read as Shift-JIS.
+// The common entries of the file; empty when it does not exist. The file is UTF-8 or Shift-JIS, as the
+// desktop editor saved it (common/editor_text). Throws TesmaError for a file that reads as neither.
 std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file);
 
 // The title text of a day: year text + " " + common text, each cut to 50 bytes; a single blank when
@@ -28,7 +28,8 @@ std::vector<MyCalenderType> MyCalendarLoad(const std::filesystem::path& file);
 std::string MyCalendarTitle(const std::filesystem::path& file, const std::vector<MyCalenderType>& common, bool inTitle,
                             std::int32_t day);
 
-// Creates the file with its explanation when it is missing, then hands it to the desktop's handler.
+// Creates the file with its explanation (in UTF-8, for the desktop's editor) when it is missing, then
+// hands it to the desktop's handler.
 void MyCalendarEdit(const std::filesystem::path& file, Shell& shell);
 
 // The explanation lines a new file holds.

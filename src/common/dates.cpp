@@ -81,6 +81,13 @@ DateValue DateOf(std::int32_t dateNumber) {
   return sys_days{ymd};
 }
 
+bool IsCalendarDate(std::int32_t dateNumber) {
+  if (dateNumber < 0 || !HasEightDigits(dateNumber)) return false;
+  return year_month_day{year{dateNumber / 10000}, month{static_cast<unsigned>(dateNumber / 100 % 100)},
+                        day{static_cast<unsigned>(dateNumber % 100)}}
+      .ok();
+}
+
 std::int32_t DateNumber(DateValue date) { return NumberOfYmd(year_month_day{date}); }
 
 std::int32_t AddDays(std::int32_t dateNumber, int n) { return DateNumber(DateOf(dateNumber) + days{n}); }

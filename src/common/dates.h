@@ -19,6 +19,8 @@ inline constexpr int kBadTime = 9999;
 // Throws TesmaError for an eight-digit number that is no calendar date; a number with fewer or more
 // digits gives kEmptyDate. The helpers below that take a date number go through DateOf.
 DateValue DateOf(std::int32_t dateNumber);
+// Whether the number is an eight-digit yyyymmdd that names a day of the calendar (20260230 does not).
+bool IsCalendarDate(std::int32_t dateNumber);
 std::int32_t DateNumber(DateValue date);
 std::int32_t AddDays(std::int32_t dateNumber, int n);
 std::int32_t AddMonths(std::int32_t dateNumber, int n);

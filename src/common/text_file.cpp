@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <random>
 
+#include "common/files.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 
@@ -76,7 +76,10 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
   const mode_t mode = newMode == NewFileMode::Private ? 0600 : 0666;
   std::string name;
   int fd = CreateTemporary(file.parent_path(), tempName, replacing ? 0600 : mode, name);
-  if (fd < 0) throw TesmaError(failed + " (" + std::strerror(errno) + ")");
+  if (fd < 0) {
+    const int error = errno;
+    throw TesmaError(failed + " (" + SystemErrorText(error) + ")");
+  }
   // The file replaced keeps its permissions.
   if (replacing) fchmod(fd, old.st_mode & 07777);
   const char* p = bytes.data();
@@ -97,7 +100,7 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
   if (err == 0 && std::rename(name.c_str(), file.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(name.c_str());
-    throw TesmaError(failed + " (" + std::strerror(err) + ")");
+    throw TesmaError(failed + " (" + SystemErrorText(err) + ")");
   }
 }
 

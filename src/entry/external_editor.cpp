@@ -10,8 +10,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/editor_text.h"
 #include "common/files.h"
 #include "common/ini.h"
+#include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "common/text_file.h"
@@ -278,11 +280,18 @@ std::optional<std::string> EditInExternalEditor(AppContext& app, EditorMode mode
   ExchangeFolder folder(Paths::TempDirectory());
   const fs::path file =
       folder.Path() / (std::string("tesma2Temp") + (mode == EditorMode::View ? "閲覧" : "訂正") + ".txt");
-  WriteTextLines(file, SplitLines(text));
+  // What comes back is stored, and what is stored must fit the program's Shift-JIS files.
+  if (std::string bad = FirstUnmappableChar(text); !bad.empty()) {
+    throw TesmaError(file.string() + " に書き込めません (「" + bad + "」は Shift-JIS にない文字です)");
+  }
+  const std::string wine = WineProgram();
+  const EditorCommand command = EditorCommandOf(app.session.activeEditor, mode, file, wine);
+  // This platform's editors read UTF-8; a Windows editor run through wine reads the Windows code page.
+  const bool throughWine = !wine.empty() && command.program == wine;
+  WriteEditorTextLines(file, SplitLines(text), throughWine ? EditorEncoding::ShiftJis : EditorEncoding::Utf8);
   const std::string written = ReadFileBytes(file);
   const Clock::TimePoint writtenAt = FileDate(file);
 
-  const EditorCommand command = EditorCommandOf(app.session.activeEditor, mode, file, WineProgram());
   if (command.program.empty() || !app.shell.Run(command.program, command.arguments, 2)) return std::nullopt;
   if (mode == EditorMode::View) return std::nullopt;
 
@@ -292,7 +301,7 @@ std::optional<std::string> EditInExternalEditor(AppContext& app, EditorMode mode
   if (FileDate(file) == writtenAt && ReadFileBytes(file) == written) return std::nullopt;
   std::vector<std::string> lines;
   try {
-    lines = ReadTextLines(file);
+    lines = ReadEditorTextLines(file);
   } catch (const TesmaError& error) {
     folder.Keep();
     throw TesmaError("エディタで保存されたテキストを読み込めません。" + file.string() + " に残してあります (" +

@@ -1,7 +1,7 @@
 #include "entry/word_list.h"
 
+#include "common/editor_text.h"
 #include "common/paths.h"
-#include "common/text_file.h"
 
 namespace tesma {
 
@@ -10,7 +10,7 @@ std::filesystem::path WordListFile(const Paths& paths) { return paths.File(kWord
 std::optional<std::vector<std::string>> ReadWordList(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  return ReadTextLines(file);
+  return ReadEditorTextLines(file);
 }
 
 }  // namespace tesma

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ class QTableView;
 namespace tesma {
 
 struct AppContext;
+struct SettingKey;
 class MainGridModel;
 class MenuHost;
 class WindowConventions;
@@ -204,6 +206,8 @@ class TForm1 final : public QMainWindow {
   friend class MainMenuHost;
   void SetChoiceListTitles();
   int NumberSetting(const char* section, const char* key, const char* defaultValue) const;
+  // Writes a value that start-up chose for itself; a failure is a warning and the value stands.
+  void WriteDefault(const std::filesystem::path& file, const SettingKey& key, const std::string& value);
 
   AppContext& app_;
   MainWindowHooks hooks_;
@@ -213,6 +217,8 @@ class TForm1 final : public QMainWindow {
   MainGridModel* model_ = nullptr;
   QPlainTextEdit* memo1_ = nullptr;
   std::map<std::string, QAction*> actions_;
+  // The last GridSize.dat fault told, so that one fault is told once.
+  std::string widthsProblem_;
   std::map<std::string, QMenu*> menus_;
   std::map<std::string, QActionGroup*> checkGroups_;
   QTimer widthTimer_;

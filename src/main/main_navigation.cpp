@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include "common/dates.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
@@ -35,12 +36,18 @@ Modifier ModifierOf(const QKeyEvent& key) {
   return Modifier::None;
 }
 
+// What an empty grid reads: a data set whose table cannot be read is not an empty one.
+std::string EmptyGridText(const DataModule& store) {
+  const std::string notice = store.UnreadableNotice();
+  return notice.empty() ? std::string("登録なし　") : notice;
+}
+
 }  // namespace
 
 void TForm1::GridYmiage(const std::string& leadIn, int row, int column) {
   if (!app_.session.readingEnabled) return;
   if (ViewCount() == 0) {
-    Announce(leadIn + " " + "登録なし　");
+    Announce(leadIn + " " + EmptyGridText(app_.store));
     return;
   }
   std::string rest;
@@ -100,7 +107,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
         target = lastColumn;
         lead = kRightEdge;
       }
-      Announce(ViewCount() == 0 ? lead + "登録なし　" : lead + CellStr(target, row));
+      Announce(ViewCount() == 0 ? lead + EmptyGridText(app_.store) : lead + CellStr(target, row));
       // The grid moves itself; it would extend a selection with Shift, which this grid does not have.
       if (mod != Modifier::None) {
         SetCurrentCell(row, target);
@@ -265,18 +272,24 @@ void TForm1::Touroku_Hizuke_Move(int direction) {
                                   "ORDER BY timeline LIMIT 1"
                                 : "SELECT timeline FROM YoteiTable WHERE IFNULL(DelChk, 0) = 0 AND timeline < ? "
                                   "ORDER BY timeline DESC LIMIT 1";
-  Rows rows;
-  try {
-    rows = app_.store.M1db().Select(sql, {Value(later ? viewRange_.last : viewRange_.first)});
-  } catch (const TesmaError& e) {
-    app_.store.ReportDatabaseError(e.what());
-    return;
-  }
-  if (rows.RowCount() == 0) {
-    Announce("これより先はありません");
-    return;
-  }
-  const auto found = static_cast<std::int32_t>(VariantInt(rows.At(0, 0), 0));
+  std::int32_t found = later ? viewRange_.last : viewRange_.first;
+  // A stored number that names no day is no registered date: the search goes on past it.
+  do {
+    Rows rows;
+    try {
+      rows = app_.store.M1db().Select(sql, {Value(found)});
+    } catch (const TesmaError& e) {
+      app_.store.ReportDatabaseError(e.what());
+      return;
+    }
+    const auto next = static_cast<std::int32_t>(rows.RowCount() == 0 ? 0 : VariantInt(rows.At(0, 0), 0));
+    // A value that is no number at all reads as 0 and would lead back: the search ends there too.
+    if (rows.RowCount() == 0 || (later ? next <= found : next >= found)) {
+      Announce("これより先はありません");
+      return;
+    }
+    found = next;
+  } while (!IsCalendarDate(found));
   viewRange_ = viewKind_ == kYearView ? YearPeriodOf(found, yearStartMonth_)
                                       : PeriodStart(viewKind_, found, weekStartDay_, yearStartMonth_);
   DataSQLSet();

@@ -1,5 +1,7 @@
 // TForm1: the start-up sequence, run once when the main window first shows.
 
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QTableView>
@@ -8,6 +10,7 @@
 #include "calendars/my_calendar.h"
 #include "common/files.h"
 #include "common/ini.h"
+#include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "context/app_context.h"
@@ -21,6 +24,7 @@
 #include "speech/display_scheme.h"
 #include "speech/modal.h"
 #include "speech/window_conventions.h"
+#include "store/engine.h"
 
 namespace tesma {
 
@@ -32,6 +36,29 @@ int TForm1::NumberSetting(const char* section, const char* key, const char* defa
     // One hand-edited value must not stop the start: the default stands in for it, and the user is told.
     app_.dialogs.Message(NotANumberMessage(app_.paths.HasetIni(), section, key, text, defaultValue));
     return ToInt(defaultValue);
+  }
+}
+
+namespace {
+
+// A folder made outside the program may have a name that Haset.ini cannot hold: one that can be
+// remembered comes first, and such a folder is opened only when there is nothing else.
+std::string FirstDataSetToOpen(const std::vector<std::string>& list) {
+  for (const std::string& name : list) {
+    if (CanCp932Hold(name) && Cp932RoundTrip(name) == name) return name;
+  }
+  return list.empty() ? std::string() : list.front();
+}
+
+}  // namespace
+
+void TForm1::WriteDefault(const std::filesystem::path& file, const SettingKey& key, const std::string& value) {
+  try {
+    WriteSetting(file, key, value);
+  } catch (const TesmaError& e) {
+    // The value is used for this run all the same; only remembering it failed.
+    app_.dialogs.Message(std::string(e.what()) + "\r\n[" + key.section + "] " + key.key +
+                         " を保存できませんでしたが、" + value + " で続けます");
   }
 }
 
@@ -64,9 +91,8 @@ bool TForm1::StartUpSteps() {
 
   std::string name = ReadSetting(haset, haset::kCurrentDataName);
   if (name.empty() || !std::filesystem::is_directory(paths.DataFolder(name))) {
-    std::vector<std::string> list = store.DataSetList();
-    name = list.empty() ? std::string() : list.front();
-    if (!name.empty()) WriteSetting(haset, haset::kCurrentDataName, name);
+    name = FirstDataSetToOpen(store.DataSetList());
+    if (!name.empty()) WriteDefault(haset, haset::kCurrentDataName, name);
   }
   store.SetCurrentDataName(name);
 
@@ -113,10 +139,23 @@ bool TForm1::StartUpSteps() {
   s.myCalendarInTitle = ReadSetting(haset, haset::kMyCalendarInTitle) == "する";
   MenuCheckCon("mycalender", s.myCalendarInTitle ? 1 : 2);
 
-  store.OpenDataSetDatabase();
-  store.CreateTablesIfMissing();
-  store.MigrateDataSet();
-  store.LoadChoiceLists();
+  // Another program holding the data set's files (a copy, a backup tool) makes the engine wait and then
+  // give up: the user is told and tries again once it has let go, or ends the program. The password is
+  // read here too, so that nothing of the data set can be shown without it having been asked.
+  bool passwordSet = false;
+  for (;;) {
+    try {
+      store.OpenDataSetDatabase();
+      store.CreateTablesIfMissing();
+      store.MigrateDataSet();
+      store.LoadChoiceLists();
+      passwordSet = store.LoadStartupPassword(name);
+      break;
+    } catch (const TesmaError& e) {
+      if (std::string_view(e.what()).find(EngineConditionText(SQLITE_BUSY)) == std::string_view::npos) throw;
+      if (!app_.dialogs.YesNo(std::string(e.what()) + "\r\nもう一度試しますか", "確認")) return false;
+    }
+  }
 
   sortKeys_ = ReadSetting(VerIniOf(store.DataFolder()), ver::kSortKeys);
   SortStrChkCon();
@@ -130,7 +169,7 @@ bool TForm1::StartUpSteps() {
   SetInfo2Caption();
   HyojiYosik();
 
-  if (store.LoadStartupPassword(name) && OpenWindow<TInputF>(app_, {.mode = kPasswordMode}, this).Empty()) {
+  if (passwordSet && OpenWindow<TInputF>(app_, {.mode = kPasswordMode}, this).Empty()) {
     return false;
   }
 
@@ -139,7 +178,7 @@ bool TForm1::StartUpSteps() {
   std::string exportBase = ReadSetting(haset, haset::kExportFolder);
   if (exportBase.empty()) {
     exportBase = Paths::DocumentsFolder().string();
-    WriteSetting(haset, haset::kExportFolder, exportBase);
+    WriteDefault(haset, haset::kExportFolder, exportBase);
   }
   if (exportBase.back() != '/') exportBase += '/';
   s.exportFolder = exportBase + "TESMA2TEXT/";
@@ -147,15 +186,19 @@ bool TForm1::StartUpSteps() {
   if (hooks_.showTodaysSchedule &&
       TodaysScheduleDue(s.firstStartMessage, ReadSetting(haset, haset::kFirstStartDate), s.today)) {
     hooks_.showTodaysSchedule();
-    WriteSetting(haset, haset::kFirstStartDate, std::to_string(s.today));
+    WriteDefault(haset, haset::kFirstStartDate, std::to_string(s.today));
   }
 
-  std::string yearStart = ReadSetting(VerIniOf(store.DataFolder()), ver::kYearStartMonth);
+  const std::filesystem::path verIni = VerIniOf(store.DataFolder());
+  std::string yearStart = ReadSetting(verIni, ver::kYearStartMonth);
   try {
     yearStartMonth_ = ToInt(yearStart);
   } catch (const TesmaError&) {
-    throw TesmaError(VerIniOf(store.DataFolder()).string() + " [環境設定] 集計月設定 の値 '" + yearStart +
-                     "' は整数ではありません");
+    // As with the preferences above: the default stands in, and the user is told.
+    app_.dialogs.Message(verIni.string() + " [" + ver::kYearStartMonth.section + "] " + ver::kYearStartMonth.key +
+                         " の値 '" + yearStart + "' は整数ではありませんので既定値 " +
+                         ver::kYearStartMonth.defaultValue + " を使います");
+    yearStartMonth_ = ToInt(ver::kYearStartMonth.defaultValue);
   }
   MenuCheckCon("SyukeiTuki", yearStartMonth_);
 

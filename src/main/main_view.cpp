@@ -184,7 +184,25 @@ void TForm1::DefinitionsChanged() {
 }
 
 void TForm1::ApplyColumnWidths() {
-  std::string widths = ColumnWidths(app_.paths.GridSizeDat(), "Main", columnKeys_, ZoomLevel());
+  std::string widths;
+  try {
+    widths = ColumnWidths(app_.paths.GridSizeDat(), "Main", columnKeys_, ZoomLevel());
+    for (int i = 1; i <= FieldCount(widths); ++i) {
+      try {
+        ToInt(FieldOf(widths, i));
+      } catch (const TesmaError& e) {
+        throw TesmaError(app_.paths.GridSizeDat().string() + ": " + e.what());
+      }
+    }
+  } catch (const TesmaError& e) {
+    // A hand-edited GridSize.dat costs the stored widths only; the columns keep the widths they have.
+    // Start-up reads it twice (the grid, then the stored geometry): the same fault is told once.
+    if (widthsProblem_ != e.what()) {
+      widthsProblem_ = e.what();
+      app_.dialogs.Message(std::string(e.what()) + "\r\n保存された列幅は使いません");
+    }
+    return;
+  }
   if (widths.empty()) return;
   applyingWidths_ = true;
   const int limit = grid1_->viewport()->width() - 20;

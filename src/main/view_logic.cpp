@@ -100,7 +100,10 @@ bool ColumnShown(std::string_view field, bool displayFlag, int viewKind) {
 
 std::string CellText(std::string_view field, const ItiranType& e, const ChoiceTextFn& choiceText) {
   if (field == "idno") return std::to_string(e.idNo);
-  if (field == "timeline") return MonthDayText(e.timeline) + "(" + WeekdayText(e.timeline) + ")";
+  // A stored number that names no day (a hand-made or damaged row) shows as no date, never as a day.
+  if (field == "timeline") {
+    return IsCalendarDate(e.timeline) ? MonthDayText(e.timeline) + "(" + WeekdayText(e.timeline) + ")" : std::string();
+  }
   if (field == "time1") return e.time1;
   if (field == "time2") return e.time2;
   if (field == "url") return e.URL;
@@ -118,6 +121,7 @@ std::string CellText(std::string_view field, const ItiranType& e, const ChoiceTe
 }
 
 std::string DateReading(std::int32_t date, bool simpleReading) {
+  if (!IsCalendarDate(date)) return {};
   std::string text = std::to_string(MonthOf(date)) + "月" + std::to_string(DayOf(date)) + "日";
   if (!simpleReading) text += "　" + WeekdayText(date) + "曜";
   return text;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +59,12 @@ class ScriptedDialogs final : public Dialogs {
     return Queue(Kind::ChooseFolder, Answer::Ok, std::move(chosen), {});
   }
   ScriptedDialogs& ExpectFile(std::string chosen) { return Queue(Kind::ChooseFile, Answer::Ok, std::move(chosen), {}); }
+  // Runs action when the prompt queued last is shown, before it is answered: what the user did while
+  // the box was up (another program letting go of a file, say).
+  ScriptedDialogs& Then(std::function<void()> action) {
+    if (!queue_.empty()) queue_.back().whileShown = std::move(action);
+    return *this;
+  }
   // The next copy progress asks to stop at its nth step (1-based); 0: never.
   void CancelCopyAtStep(std::uint64_t step) { cancelAtStep_ = step; }
 
@@ -98,6 +105,7 @@ class ScriptedDialogs final : public Dialogs {
     Answer answer;
     std::string chosen;
     std::string text;
+    std::function<void()> whileShown;
   };
 
   class RecordingProgress final : public CopyProgress {
@@ -131,7 +139,7 @@ class ScriptedDialogs final : public Dialogs {
   }
 
   ScriptedDialogs& Queue(Kind kind, Answer answer, std::string chosen, std::string text) {
-    queue_.push_back({kind, answer, std::move(chosen), std::move(text)});
+    queue_.push_back({kind, answer, std::move(chosen), std::move(text), {}});
     return *this;
   }
 
@@ -142,6 +150,7 @@ class ScriptedDialogs final : public Dialogs {
                       kind == Kind::YesNoCancel ? Answer::Cancel
                       : kind == Kind::YesNo     ? Answer::No
                                                 : Answer::Ok,
+                      {},
                       {},
                       {}};
     if (queue_.empty()) {
@@ -157,6 +166,7 @@ class ScriptedDialogs final : public Dialogs {
     if (!next.text.empty() && next.text != text) {
       ADD_FAILURE() << Name(kind) << " [" << title << "] shown \"" << text << "\", expected \"" << next.text << "\"";
     }
+    if (next.whileShown) next.whileShown();
     return next;
   }
 

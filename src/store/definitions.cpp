@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/tesma_error.h"
 #include "common/text.h"
 #include "common/text_file.h"
 
@@ -74,7 +75,13 @@ bool UpgradeDefinitionFile(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / kDefinitionFileName;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
-  std::vector<std::string> lines = ReadTextLines(file);
+  std::vector<std::string> lines;
+  try {
+    lines = ReadTextLines(file);
+  } catch (const TesmaError&) {
+    // A file that does not read is kept as it is; loading it falls back to the default and says so.
+    return false;
+  }
   if (lines.size() >= 15) return false;
   std::vector<std::string> upgraded;
   for (const auto& line : lines) {

@@ -1,52 +1,12 @@
 #include "transfer/csv_input.h"
 
+#include "common/editor_text.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text_file.h"
 
 namespace tesma {
 namespace {
-
-// The offset of the first byte that is no well-formed UTF-8 (npos when there is none), and whether any
-// byte is not ASCII.
-std::size_t Utf8ErrorAt(std::string_view s, bool& nonAscii) {
-  nonAscii = false;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    nonAscii = true;
-    int extra;
-    char32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return i;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return i;
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return i;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no UTF-8.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return i;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return std::string_view::npos;
-}
 
 // The line (from 1) of a byte offset.
 int LineOfOffset(std::string_view text, std::size_t offset) {

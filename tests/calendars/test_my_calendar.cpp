@@ -70,14 +70,33 @@ TEST_F(MyCalendarTest, EditCreatesTheExplanationOnceAndOpensTheFile) {
   MyCalendarEdit(file_, shell);
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0], file_.string());
+  // In UTF-8, as the desktop's editors read and save it.
   std::string expected;
-  for (const auto& line : MyCalendarExplanation()) expected += Cp932Encode(line) + "\r\n";
+  for (const auto& line : MyCalendarExplanation()) expected += line + "\n";
   EXPECT_EQ(test::ReadBytes(file_), expected);
 
   // A file the user already wrote is never touched.
   test::WriteBytes(file_, "[2005]\r\n0319=x\r\n");
   MyCalendarEdit(file_, shell);
   EXPECT_EQ(test::ReadBytes(file_), "[2005]\r\n0319=x\r\n");
+}
+
+TEST_F(MyCalendarTest, AFileTheDesktopEditorSavedReadsTheSameInEitherEncoding) {
+  const std::string text = "[2005]\n0319=結婚記念日\n[共通]\n0319=誕生日\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"Shift-JIS", Cp932Encode(text)},
+      // Its Japanese also decodes as valid Shift-JIS: the title would read 邨仙ｩ夊ｨ伜ｿｵ譌･.
+      {"UTF-8", text},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(file_, c.bytes);
+    EXPECT_EQ(Title(20050319), "結婚記念日 誕生日");
+  }
 }
 
 TEST_F(MyCalendarTest, AFileThatIsNoShiftJisIsReportedNotMisread) {

@@ -94,8 +94,10 @@ class ExchangeTest : public ContextTest {
                                "for last; do :; done\n"
                                "cp \"$last\" '" +
                                (work_ / "seen.bin").string() + "'\n";
-    // あ in CP932 is 82 A0.
-    WriteScript(bin_ / "appender", record + "printf '\\202\\240\\r\\n' >> \"$last\"\n");
+    // あ in UTF-8 is E3 81 82, as the desktop's editors save it.
+    WriteScript(bin_ / "appender", record + "printf '\\343\\201\\202\\n' >> \"$last\"\n");
+    // Saves it in Shift-JIS (い is 82 A2), as an editor set to the Windows code page does.
+    WriteScript(bin_ / "sjissaver", record + "printf '\\202\\242\\r\\n' > \"$last\"\n");
     WriteScript(bin_ / "looker", record);
     // Saves what it was given as it was, a little later than it was written.
     WriteScript(bin_ / "resaver", record + "sleep 0.05\ncat \"$last\" > \"$last.new\"\nmv \"$last.new\" \"$last\"\n");
@@ -128,6 +130,7 @@ TEST_F(ExchangeTest, EditAndViewWithEditorsThatSaveOrNot) {
     const char* fileName;
   } cases[] = {
       {"appender", EditorMode::Edit, "一行目\r\n二行目\r\nあ\r\n", {"/endesc"}, "tesma2Temp訂正.txt"},
+      {"sjissaver", EditorMode::Edit, "い\r\n", {"/endesc"}, "tesma2Temp訂正.txt"},
       {"looker", EditorMode::Edit, std::nullopt, {"/endesc"}, "tesma2Temp訂正.txt"},
       // Viewing never brings anything back, even when the editor saves.
       {"appender", EditorMode::View, std::nullopt, {"/ro", "/endesc"}, "tesma2Temp閲覧.txt"},
@@ -146,8 +149,8 @@ TEST_F(ExchangeTest, EditAndViewWithEditorsThatSaveOrNot) {
     const fs::path file = args.back();
     EXPECT_EQ(file.filename().string(), c.fileName);
     EXPECT_EQ(file.parent_path().parent_path(), temp_);
-    // What the editor was given: CP932, every line ended by CR LF.
-    EXPECT_EQ(Seen(), Cp932Encode("一行目\r\n二行目\r\n"));
+    // What the editor was given: UTF-8, the platform's own line ends.
+    EXPECT_EQ(Seen(), "一行目\n二行目\n");
     // The file and its folder are gone.
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(EntriesOf(temp_).empty());
@@ -206,8 +209,12 @@ TEST_F(ExchangeTest, AProgramThatCannotStartGivesNothingBackAndLeavesNoFile) {
 }
 
 TEST_F(ExchangeTest, AWindowsEditorRunsThroughWineWithTheFileOnDriveZ) {
-  WriteScript(bin_ / "wine",
-              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + (work_ / "args.txt").string() + "'; done\n");
+  // Records its arguments and, from drive Z:, the file it was handed.
+  WriteScript(bin_ / "wine", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + (work_ / "args.txt").string() +
+                                 "'; done\n"
+                                 "for last; do :; done\n"
+                                 "cp \"$(printf '%s' \"$last\" | sed 's/^Z://; s/\\\\/\\//g')\" '" +
+                                 (work_ / "seen.bin").string() + "'\n");
   ScopedEnv path("PATH", bin_.string() + ":/usr/bin:/bin");
   UseEditor("MyEdit.EXE", "/endesc,/ro /endesc", "/opt/me");
   EXPECT_EQ(EditInExternalEditor(app_, EditorMode::View, "メモ"), std::nullopt);
@@ -218,6 +225,8 @@ TEST_F(ExchangeTest, AWindowsEditorRunsThroughWineWithTheFileOnDriveZ) {
   EXPECT_EQ(args[3].substr(0, 3), "Z:\\");
   EXPECT_EQ(args[3].find('/'), std::string::npos);
   EXPECT_NE(args[3].find("\\tesma2Temp閲覧.txt"), std::string::npos);
+  // A Windows program reads the Windows code page.
+  EXPECT_EQ(Seen(), Cp932Encode("メモ\r\n"));
   EXPECT_TRUE(EntriesOf(temp_).empty());
 }
 

@@ -80,6 +80,15 @@ TEST_F(TangoListTest, EveryLineIsOfferedInTheFilesOrderAndTheChosenOneReturned) 
   }
 }
 
+TEST_F(TangoListTest, AWordFileSavedInUtf8IsOfferedAsItWasWritten) {
+  for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(bom.empty() ? "UTF-8" : "UTF-8 with a byte order mark");
+    test::WriteBytes(WordFile(), bom + "会議\n打ち合わせ\n");
+    EXPECT_EQ(Pick([] { Key(Qt::Key_Return); }), "会議");
+    EXPECT_EQ(offered, (Lines{"会議", "打ち合わせ"}));
+  }
+}
+
 TEST_F(TangoListTest, AWordFileThatIsNoShiftJisTextIsReportedNotOffered) {
   test::WriteBytes(WordFile(), "\x82\r\n");
   EXPECT_THROW(TangoistOpen(app_, nullptr), std::exception);

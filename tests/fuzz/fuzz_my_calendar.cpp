@@ -1,4 +1,5 @@
-// mycalender.txt of any bytes: loading never crashes, and every day's title is built from what loaded.
+// mycalender.txt of any bytes, Shift-JIS or UTF-8 as a desktop editor saves it: loading never crashes, and
+// every day's title is built from what loaded.
 
 #include "calendars/my_calendar.h"
 #include "common/tesma_error.h"

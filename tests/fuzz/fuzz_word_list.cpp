@@ -1,4 +1,4 @@
-// tango.txt of any bytes: reading never crashes.
+// tango.txt of any bytes, Shift-JIS or UTF-8 as a desktop editor saves it: reading never crashes.
 
 #include "common/tesma_error.h"
 #include "entry/word_list.h"
