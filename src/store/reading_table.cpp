@@ -117,6 +117,10 @@ void ReadEntryAgain(Connection& connection, std::int64_t idNo) {
   if (rows.RowCount() == 1) WriteReadings(connection, *source, idNo, TextsAt(rows, 0, 0, scratch));
 }
 
+void ForgetReadings(Connection& connection, std::int64_t idNo) {
+  if (connection.TableExists(kYomiTable)) connection.Execute("DELETE FROM YomiTable WHERE YomiId=?", {Value(idNo)});
+}
+
 std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, ReadingCheck check) {
   std::vector<std::int64_t> ids;
   if (!connection.TableExists(kYomiTable)) {

@@ -50,6 +50,11 @@ void ReadEntryAgain(Connection& connection, std::int64_t idNo);
 // were taken from other texts (an entry changed by a tool that knows nothing of readings).
 enum class ReadingCheck { Missing, Compared };
 
+// Drops the readings of entry idNo, so that the next search by reading takes them again; for a write of
+// many entries' texts that would take too long to read them all there. Nothing without a reading table.
+// Throws TesmaError.
+void ForgetReadings(Connection& connection, std::int64_t idNo);
+
 // The entries (in the trash too) whose readings are missing, or with Compared also those taken from
 // other texts, by idNo.
 std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, ReadingCheck check = ReadingCheck::Compared);
