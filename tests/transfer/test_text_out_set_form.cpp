@@ -63,7 +63,11 @@ TEST_F(TextOutSetFormTest, TheBaseFolderIsChosenAskedForAndStored) {
   const std::string chosen = (program_ / "共有").string();
   dialogs_.ExpectFolder(chosen);
   dialogs_.ExpectYesNo(true, "書き出し先フォルダを" + chosen + "しますか");
+  const std::size_t before = dialogs_.ShownPrompts().size();
   window.Menus().Action("FolderSet1")->trigger();
+  ASSERT_GT(dialogs_.ShownPrompts().size(), before);
+  EXPECT_EQ(dialogs_.ShownPrompts()[before].title, "フォルダを選択してください。")
+      << "the export keeps the common title";
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kExportFolder), chosen);
   EXPECT_EQ(window.Menus().Action("FolderName1")->text().toStdString(), chosen + "/TESMA2TEXT");
   window.Button1()->click();
