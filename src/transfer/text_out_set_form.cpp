@@ -201,8 +201,7 @@ void TextOutClick(MenuHost& host, const MenuItemSpec& item) {
   WindowAnswer answer = OpenWindow<TTextOutSetF>(
       app, {}, item.tag == TTextOutSetF::kCsvTag ? TTextOutSetF::kCsvTag : TTextOutSetF::kTextTag, std::move(marked),
       false, &host.Window());
-  (void)answer;
-  host.ReadTitleAndRow();
+  host.ReadTitleAndRow(answer.text == TTextOutSetF::kSaved ? answer.text : std::string());
 }
 
 const MenuOwnerRegistration kExportMenu{{.owner = "export", .handler = TextOutClick}};

@@ -82,6 +82,7 @@ TEST_F(TextOutSetFormTest, TheMainWindowExportsItsMarkedEntriesAndOpensTheFolder
   dialogs_.ExpectMessage("ファイル保存先フォルダがありません");
   Menu("TextOutView1");
   EXPECT_TRUE(shell_.opened.empty());
+  EXPECT_TRUE(SaysLastStarting(form.CaptionHyojiStr() + " ")) << "no lead-in when nothing was saved";
 
   Key(Qt::Key_Space);  // marks the current row
   modals_.Push([&](QWidget& w) {
@@ -91,6 +92,7 @@ TEST_F(TextOutSetFormTest, TheMainWindowExportsItsMarkedEntriesAndOpensTheFolder
     window->Button1()->click();
   });
   Menu("TextOut2");
+  EXPECT_TRUE(SaysLastStarting("保存 終わり " + form.CaptionHyojiStr() + " "));
   std::filesystem::path folder = Docs() / "TESMA2TEXT" / "CSV" / "20050319_001";
   EXPECT_TRUE(std::filesystem::exists(folder / "20050319.csv"));
   EXPECT_EQ(SplitLines(Cp932Decode(test::ReadBytes(folder / "20050319.csv"))).size(), 2u) << "the header and one entry";
