@@ -42,7 +42,7 @@ class MainMenuHost final : public MenuHost {
   QWidget& Window() override { return form_; }
   void RereadView() override { form_.DataSQLSet(); }
   void ReloadDefinitions() override { form_.DefinitionsChanged(); }
-  void ReadTitleAndRow() override { form_.ReadTitleAndRow(); }
+  void ReadTitleAndRow(const std::string& leadIn = {}) override { form_.ReadTitleAndRow(leadIn); }
   void CopyBufferChanged() override { form_.Check_countCon(); }
   void CountTrash() override { form_.CountTrash(); }
   void Close() override { form_.close(); }
