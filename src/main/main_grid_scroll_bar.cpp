@@ -1,6 +1,7 @@
 #include "main/main_grid_scroll_bar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,14 +22,24 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;
   }
-  const int band = std::max(1, static_cast<int>(std::floor(kBandRows / painter->device()->devicePixelRatio())));
+  // The style sets clips of its own, so a band is drawn into a picture of its own rows and laid in
+  // place; the groove covers the whole bar first, so what lies under a band makes no difference.
+  const qreal ratio = painter->device()->devicePixelRatio();
   const QRect& whole = option->rect;
+  const int band = std::max(1, static_cast<int>(std::floor(kBandRows / ratio)));
+  QImage picture(QSize(whole.width(), band) * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
   for (int top = whole.top(); top <= whole.bottom(); top += band) {
-    painter->save();
-    painter->setClipRect(QRect(whole.left(), top, whole.width(), std::min(band, whole.bottom() + 1 - top)),
-                         painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
-    painter->restore();
+    const int rows = std::min(band, whole.bottom() + 1 - top);
+    picture.fill(Qt::transparent);
+    {
+      QPainter part(&picture);
+      part.setRenderHints(painter->renderHints());
+      part.setFont(painter->font());
+      part.translate(-whole.left(), -top);
+      QProxyStyle::drawComplexControl(control, option, &part, widget);
+    }
+    painter->drawImage(QPointF(whole.left(), top), picture, QRectF(0, 0, whole.width() * ratio, rows * ratio));
   }
 }
 

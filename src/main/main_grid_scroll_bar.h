@@ -4,7 +4,7 @@
 // a gradient or brush fill taller than about a hundred rows to its thread pool and waits for it; a
 // scroll bar as tall as the grid has several such fills, and waking the pool for each of them costs
 // more than the fills do, most of all on a busy machine. Each band is drawn by the application's style
-// clipped to itself, so the scroll bar has exactly the pixels it would have in one pass.
+// on its own, so the scroll bar has exactly the pixels it would have in one pass.
 
 #include <QProxyStyle>
 
