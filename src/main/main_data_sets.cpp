@@ -126,6 +126,15 @@ void TForm1::D1Click() {
   ReadTitleAndRow();
 }
 
-void TForm1::menteClick() { app_.store.RepairDataSet(); }
+void TForm1::menteClick() {
+  const bool wasUnreadable = !app_.store.UnreadableNotice().empty();
+  app_.store.RepairDataSet();
+  // The view of a data set that could not be read showed nothing of it; now it can.
+  if (wasUnreadable) {
+    CountTrash();
+    DataSQLSet();
+    ReadTitleAndRow();
+  }
+}
 
 }  // namespace tesma

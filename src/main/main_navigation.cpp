@@ -36,12 +36,18 @@ Modifier ModifierOf(const QKeyEvent& key) {
   return Modifier::None;
 }
 
+// What an empty grid reads: a data set whose table cannot be read is not an empty one.
+std::string EmptyGridText(const DataModule& store) {
+  const std::string notice = store.UnreadableNotice();
+  return notice.empty() ? std::string("登録なし　") : notice;
+}
+
 }  // namespace
 
 void TForm1::GridYmiage(const std::string& leadIn, int row, int column) {
   if (!app_.session.readingEnabled) return;
   if (ViewCount() == 0) {
-    Announce(leadIn + " " + "登録なし　");
+    Announce(leadIn + " " + EmptyGridText(app_.store));
     return;
   }
   std::string rest;
@@ -101,7 +107,7 @@ bool TForm1::KeyDown(QWidget* control, QKeyEvent* key) {
         target = lastColumn;
         lead = kRightEdge;
       }
-      Announce(ViewCount() == 0 ? lead + "登録なし　" : lead + CellStr(target, row));
+      Announce(ViewCount() == 0 ? lead + EmptyGridText(app_.store) : lead + CellStr(target, row));
       // The grid moves itself; it would extend a selection with Shift, which this grid does not have.
       if (mod != Modifier::None) {
         SetCurrentCell(row, target);

@@ -1,4 +1,8 @@
-// Table checks before a data set is switched to, backed up or restored, and the repair command.
+// Table checks before a data set is switched to, backed up or restored, the quick check when it opens,
+// and the repair command.
+
+#include <algorithm>
+#include <cctype>
 
 #include "common/dialogs.h"
 #include "common/tesma_error.h"
@@ -6,33 +10,194 @@
 #include "store/error_log.h"
 
 namespace tesma {
+namespace {
+
+enum class TableState { Missing, Sound, Problems, Unreadable };
+
+struct TableCheck {
+  TableState state = TableState::Sound;
+  // The problems listed, or why the file cannot be read.
+  std::string detail;
+};
+
+// A file without the engine's header but longer than the smallest page is no table cut short while it
+// was made: it holds something, and it is damaged.
+constexpr std::uintmax_t kSmallestPage = 512;
+
+// The quick check reads every page: about 0.2 to 0.5 s for 100,000 entries (40 MB), more than the whole
+// start-up may take. Above this size the opening check reads the file's header and its table
+// definitions only, which finds a file that is no database or is cut short; damage further in is
+// found by the full check of メンテナンス, backups and switching, and named when a read meets it.
+constexpr std::uintmax_t kQuickCheckBytes = 8u << 20;
+
+TableCheck CheckTableFile(Connection& db, const std::string& table, bool quick) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(db.TableFile(table), ec);
+  if (!db.TableExists(table)) {
+    if (ec || size < kSmallestPage) return {TableState::Missing, {}};
+    return {TableState::Unreadable, table + ": データベースのファイルではありません (file is not a database)"};
+  }
+  try {
+    if (quick && size > kQuickCheckBytes) {
+      db.ColumnsOf(table);
+      return {TableState::Sound, {}};
+    }
+    std::string problems = db.CheckTable(table, quick);
+    return {problems.empty() ? TableState::Sound : TableState::Problems, problems};
+  } catch (const TesmaError& e) {
+    return {TableState::Unreadable, e.what()};
+  }
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string FileList(const std::vector<std::string>& tables) {
+  std::string list;
+  for (const auto& table : tables) list += (list.empty() ? "" : " と ") + table + ".dat";
+  return list;
+}
+
+const char kWhatToDo[] =
+    "「環境設定」の「バックアップ・復元・データ整理」にある「メンテナンス」で読める行を残して作り直すか、"
+    "「復元」でバックアップから戻してください。詳しくは errorLog.txt に記録しました。";
+
+std::string DamageMessage(const std::string& dataName, const std::vector<std::string>& unreadable,
+                          const std::vector<std::string>& problems) {
+  std::string text;
+  if (!unreadable.empty())
+    text += "データ " + dataName + " の " + FileList(unreadable) + " が壊れていて読めません。\r\n";
+  if (!problems.empty())
+    text += "データ " + dataName + " の " + FileList(problems) + " に壊れている所が見つかりました。\r\n";
+  return text + kWhatToDo;
+}
+
+const char* TableWords(const std::string& table) { return table == kYoteiTable ? "予定" : "選択項目"; }
+
+// Engine errors of a check are the check's own result: they are logged once, as its entry.
+class CheckScope {
+ public:
+  explicit CheckScope(bool& checking) : checking_(checking) { checking_ = true; }
+  ~CheckScope() { checking_ = false; }
+  CheckScope(const CheckScope&) = delete;
+  CheckScope& operator=(const CheckScope&) = delete;
+
+ private:
+  bool& checking_;
+};
+
+}  // namespace
 
 bool DataModule::CheckDataSet(const std::filesystem::path& folder, const std::string& name) {
+  CheckScope scope(checking_);
   m1db_.PointAt(folder / name);
+  std::string problems;
+  std::vector<std::string> problemTables;
   try {
-    for (const char* table : {"YoteiTable", "SelectTable"}) {
+    for (const std::string table : {"YoteiTable", "SelectTable"}) {
       table1_.Close();
       table1_.SetTableName(table);
-      m1db_.Verify(table);
+      TableCheck check = CheckTableFile(m1db_, table, false);
+      if (check.state == TableState::Missing) throw TesmaError("テーブル " + table + " がありません");
+      if (check.state == TableState::Unreadable) throw TesmaError(check.detail);
+      if (check.state == TableState::Problems) {
+        problems += (problems.empty() ? "" : "\n") + m1db_.TableFile(table).string() + ":\n" + check.detail;
+        problemTables.push_back(table);
+      }
       table1_.Open();
     }
-    return true;
   } catch (const TesmaError& e) {
     AppendErrorLog(kVerifyLabel, e.what());
     return false;
   }
+  if (problems.empty()) return true;
+  // The table still reads: the check passes, and the user learns what to do about it once.
+  if (std::find(toldProblems_.begin(), toldProblems_.end(), name) == toldProblems_.end()) {
+    toldProblems_.push_back(name);
+    dialogs_.Message(DamageMessage(name, {}, problemTables));
+  }
+  AppendErrorLog(kVerifyLabel, problems);
+  return true;
+}
+
+void DataModule::CheckOpenedDataSet() {
+  CheckScope scope(checking_);
+  unreadable_.clear();
+  std::vector<std::string> problemTables;
+  std::string log;
+  for (const std::string table : {kYoteiTable, kSelectTable}) {
+    TableCheck check = CheckTableFile(m1db_, table, true);
+    if (check.state == TableState::Unreadable) unreadable_.push_back(table);
+    if (check.state == TableState::Problems) problemTables.push_back(table);
+    if (check.state == TableState::Unreadable || check.state == TableState::Problems)
+      log += (log.empty() ? "" : "\n") + m1db_.TableFile(table).string() + ":\n" + check.detail;
+  }
+  if (log.empty()) return;
+  if (!problemTables.empty()) toldProblems_.push_back(currentDataName_);
+  dialogs_.Message(DamageMessage(currentDataName_, unreadable_, problemTables));
+  AppendErrorLog(kVerifyLabel, log);
+}
+
+bool DataModule::TableUnreadable(std::string_view table) const {
+  return std::any_of(unreadable_.begin(), unreadable_.end(), [&](const std::string& t) { return SameName(t, table); });
+}
+
+std::string DataModule::UnreadableNotice() const {
+  return unreadable_.empty() ? std::string() : "データが壊れていて読めません　";
 }
 
 void DataModule::RepairDataSet() {
   // The other connection may hold the same files; it opens again on its next use.
   m2db_.Disconnect();
   if (m1db_.Folder() != DataFolder()) m1db_.PointAt(DataFolder());
-  for (const char* table : {kYoteiTable, kSelectTable}) {
+  std::string lines;
+  bool lost = false;
+  for (const std::string table : {kYoteiTable, kSelectTable}) {
     table1_.Close();
     table1_.SetTableName(table);
-    m1db_.Repair(table);
+    RepairResult result;
+    if (!m1db_.TableExists(table) && TableUnreadable(table)) {
+      // Nothing of it reads as a table: it is kept aside and the data set goes on with an empty one.
+      const std::filesystem::path file = m1db_.TableFile(table);
+      m1db_.Disconnect();
+      std::filesystem::path aside = file;
+      aside += ".破損";
+      for (int n = 2; std::filesystem::exists(aside); ++n) {
+        aside = file;
+        aside += ".破損" + std::to_string(n);
+      }
+      std::error_code ec;
+      std::filesystem::rename(file, aside, ec);
+      if (ec)
+        throw TesmaError(file.string() + " を " + aside.filename().string() + " にできません (" + ec.message() + ")");
+      m1db_.Execute(table == kYoteiTable ? kCreateYoteiTable : kCreateSelectTable);
+      if (table == kYoteiTable) CreateIndexesIfMissing();
+      result.lost = -1;
+      result.unreadableParts = 1;
+      result.keptAs = aside;
+    } else {
+      result = m1db_.Repair(table);
+    }
+    lines += "\r\n" + std::string(TableWords(table)) + ": " + std::to_string(result.saved) + "件を保存しました。";
+    if (result.lost > 0) {
+      lines += "読めなかった " + std::to_string(result.lost) + "件は保存できませんでした。";
+    } else if (result.lost < 0) {
+      lines += "読めない所があり、そこにあった行は保存できませんでした。";
+    } else if (result.unreadableParts > 0) {
+      lines += "読めない所がありましたが、行はすべて保存しました。";
+    }
+    if (!result.keptAs.empty())
+      lines += "元のファイルは " + result.keptAs.filename().string() + " として残してあります。";
+    lost = lost || result.lost != 0;
   }
-  dialogs_.Message("データを修復しました。");
+  const bool choicesWereUnreadable = TableUnreadable(kSelectTable);
+  unreadable_.clear();
+  if (choicesWereUnreadable) LoadChoiceLists();
+  dialogs_.Message("データを修復しました。" + lines +
+                   (lost ? "\r\nバックアップがあれば「復元」で戻すこともできます。" : std::string()));
 }
 
 }  // namespace tesma

@@ -107,6 +107,19 @@ DataModule::DataModule(const Paths& paths, Dialogs& dialogs, const Clock& clock,
       table1_(m1db_),
       table2_(m2db_) {
   if (sodium_init() < 0) throw TesmaError("libsodium を初期化できません");
+  m1db_.SetErrorSink([this](const std::string& text) { LogEngineError(text); });
+  m2db_.SetErrorSink([this](const std::string& text) { LogEngineError(text); });
+}
+
+void DataModule::LogEngineError(const std::string& text) {
+  if (checking_) return;
+  // The engine error is on its way to the user; a log that cannot be written must not take its place.
+  try {
+    AppendErrorLog(kErrorLabel, text);
+    lastLoggedEngineError_ = text;
+  } catch (const TesmaError&) {
+    lastLoggedEngineError_.clear();
+  }
 }
 
 std::filesystem::path DataModule::DataFolder() const { return paths_.DataFolder(currentDataName_); }
@@ -117,6 +130,7 @@ void DataModule::OpenDataSetDatabase() {
   std::filesystem::create_directories(paths_.TempFolder(), ec);
   if (ec) throw TesmaError(paths_.TempFolder().string() + " を作成できません (" + ec.message() + ")");
   m1db_.PointAt(DataFolder());
+  CheckOpenedDataSet();
 }
 
 void DataModule::CreateTablesIfMissing() {
@@ -125,8 +139,10 @@ void DataModule::CreateTablesIfMissing() {
   std::filesystem::create_directories(folder, ec);
   if (ec) throw TesmaError(folder.string() + " を作成できません (" + ec.message() + ")");
   if (m1db_.Folder() != folder) m1db_.PointAt(folder);
-  if (!m1db_.TableExists(kYoteiTable) && ExecuteStatement(kCreateYoteiTable)) CreateIndexesIfMissing();
-  if (!m1db_.TableExists(kSelectTable)) ExecuteStatement(kCreateSelectTable);
+  // A file that is there but cannot be read holds the user's entries still: it is never made anew.
+  if (!m1db_.TableExists(kYoteiTable) && !TableUnreadable(kYoteiTable) && ExecuteStatement(kCreateYoteiTable))
+    CreateIndexesIfMissing();
+  if (!m1db_.TableExists(kSelectTable) && !TableUnreadable(kSelectTable)) ExecuteStatement(kCreateSelectTable);
 }
 
 void DataModule::CreateIndexesIfMissing() {
@@ -158,7 +174,7 @@ void DataModule::MigrateDataSet() {
   std::filesystem::path verIni = VerIniOf(folder);
   std::int32_t version = NumberOf(ReadSetting(verIni, ver::kVersion));
   std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) {
+  if (std::filesystem::is_directory(folder, ec) && unreadable_.empty()) {
     if (m1db_.Folder() != folder) m1db_.PointAt(folder);
     if (version == 0) {
       // One transaction: the columns come all at once or not at all.
@@ -187,8 +203,13 @@ void DataModule::AddColumnIfMissing(std::string_view table, std::string_view col
 }
 
 void DataModule::ReportDatabaseError(const std::string& engineMessage) {
-  dialogs_.Message("データ " + currentDataName_ + " がエラーです。\r\n" + engineMessage);
-  AppendErrorLog(kErrorLabel, engineMessage);
+  const bool logged =
+      !lastLoggedEngineError_.empty() && engineMessage.find(lastLoggedEngineError_) != std::string::npos;
+  lastLoggedEngineError_.clear();
+  // While a table is known to be unreadable the user has been told once what to do; every failed
+  // read would only repeat it.
+  if (unreadable_.empty()) dialogs_.Message("データ " + currentDataName_ + " がエラーです。\r\n" + engineMessage);
+  if (!logged) AppendErrorLog(kErrorLabel, engineMessage);
 }
 
 void DataModule::AppendErrorLog(std::string_view label, std::string_view message) {
@@ -272,6 +293,12 @@ std::string DataModule::DisplayNameOf(std::string_view fieldName) const {
 
 std::string DataModule::ChoiceListTitle(int n) const { return DisplayNameOf("select" + std::to_string(n)); }
 
-void DataModule::LoadChoiceLists() { choices_.Load(m1db_); }
+void DataModule::LoadChoiceLists() {
+  if (TableUnreadable(kSelectTable)) {
+    choices_.Reset();
+    return;
+  }
+  choices_.Load(m1db_);
+}
 
 }  // namespace tesma

@@ -134,10 +134,22 @@ class DataModule {
   void ForgetStartupPassword();
 
   // ---- checks and repair ----
-  // Checks both tables of folder/name; logs "ベリファイ" and returns false on a failure. Leaves m1db
-  // pointed at that folder and the table cursor open on its SelectTable.
+  // Checks both tables of folder/name; logs "ベリファイ" and returns false when a table cannot be read.
+  // Problems the check lists in a table that still reads are logged, the user is told once per data
+  // set and run to run メンテナンス, and the check passes. Leaves m1db pointed at that folder and the
+  // table cursor open on its SelectTable.
   bool CheckDataSet(const std::filesystem::path& folder, const std::string& name);
-  // Rebuilds both tables of the current data set and shows "データを修復しました。". Throws TesmaError.
+  // The check of the current data set's tables as it opens (the engine's quick check for a table file
+  // of up to 8 MB, its header and definitions for a larger one): one message for whatever it finds,
+  // logged. A table that cannot be read is never made again over its file, and the view says so
+  // instead of showing an empty data set, until a repair, a restore or a switch.
+  void CheckOpenedDataSet();
+  // The tables of the current data set that could not be read when it opened.
+  bool TableUnreadable(std::string_view table) const;
+  // What the view says in place of an empty list while a table cannot be read; empty otherwise.
+  std::string UnreadableNotice() const;
+  // Rebuilds both tables of the current data set from every row that reads and shows
+  // "データを修復しました。" with the rows saved and lost. Throws TesmaError.
   void RepairDataSet();
 
   // ---- data sets ----
@@ -177,6 +189,15 @@ class DataModule {
   // The data set whose password row was read.
   std::filesystem::path passwordFolder_;
   void ReplacePlainPassword(std::string_view password);
+  // Table names whose files the opening check could not read.
+  std::vector<std::string> unreadable_;
+  // Data sets already told of problems this run.
+  std::vector<std::string> toldProblems_;
+  // The engine error the connections logged last, so that reporting it does not log it twice.
+  std::string lastLoggedEngineError_;
+  // While a check runs its engine errors are its result, logged as its own entry.
+  bool checking_ = false;
+  void LogEngineError(const std::string& text);
 };
 
 }  // namespace tesma

@@ -96,6 +96,7 @@ NewDataSetResult DataModule::CreateDataSet(const std::string& name, bool carryOv
   }
   m1db_.PointAt(folder);
   currentDataName_ = name;
+  unreadable_.clear();
   return NewDataSetResult::Created;
 }
 
@@ -138,6 +139,9 @@ DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
   // Every step that can fail runs before the switch is settled; a failure puts the current data set back
   // as it was, name and connection alike.
   const std::string previous = currentDataName_;
+  // The target passed its check: its tables read.
+  std::vector<std::string> previousUnreadable = std::move(unreadable_);
+  unreadable_.clear();
   try {
     currentDataName_ = name;
     m1db_.PointAt(DataFolder());
@@ -146,6 +150,7 @@ DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
     WriteSetting(paths_.HasetIni(), haset::kCurrentDataName, currentDataName_);
   } catch (...) {
     currentDataName_ = previous;
+    unreadable_ = std::move(previousUnreadable);
     m1db_.PointAt(DataFolder());
     throw;
   }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "common/sjis.h"
@@ -217,6 +218,18 @@ std::string_view Rows::TextAt(int row, int column) const {
 
 // ---- Connection ----
 
+// The connection handles the engine errors of this scope itself; they reach nobody's log.
+class QuietErrors {
+ public:
+  explicit QuietErrors(Connection& connection) : connection_(connection) { ++connection_.quiet_; }
+  ~QuietErrors() { --connection_.quiet_; }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  Connection& connection_;
+};
+
 void Connection::StatementDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
 Connection::Connection(std::string name, std::filesystem::path mainFile)
@@ -235,6 +248,7 @@ void Connection::Disconnect() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   attached_.clear();
+  refused_.clear();
   transactionDepth_ = 0;
 }
 
@@ -268,7 +282,7 @@ void Connection::Open() {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const std::string cause = EngineConditionText(rc);
     sqlite3_close_v2(db);
-    throw TesmaError(mainFile_.string() + ": " + (cause.empty() ? message : cause + " (" + message + ")"));
+    ThrowEngineError(mainFile_.string() + ": " + (cause.empty() ? message : cause + " (" + message + ")"));
   }
   db_ = db;
   sqlite3_extended_result_codes(db_, 1);
@@ -298,9 +312,17 @@ void Connection::AttachExisting() {
     tables.push_back(path.stem().string());
   }
   std::sort(tables.begin(), tables.end());
+  QuietErrors quiet(*this);
   for (const auto& table : tables) {
     if (static_cast<int>(attached_.size()) >= kMaxAttachedTables) break;
-    Attach(table, false);
+    // A file the engine refuses stays out until it is used, and then says why; the others open.
+    try {
+      Attach(table, false);
+    } catch (const TesmaError& e) {
+      const int code = sqlite3_extended_errcode(db_) & 0xff;
+      if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) throw;
+      refused_[Lower(table)] = e.what();
+    }
   }
 }
 
@@ -316,9 +338,11 @@ void Connection::Attach(const std::string& table, bool mayCreate) {
   Bind(attach, file);
   RunPrepared(attach);
   attached_[Lower(table)] = {table, schema};
-  RunPrepared(Prepare("PRAGMA " + Quote(schema) + ".cache_size=-" + std::to_string(kCacheKib), false));
-  // The file's own state is read lazily; a damaged file reports itself when it is used.
+  // The file's own state is read lazily; a damaged file reports itself when it is used, and does not
+  // keep the other tables from opening.
+  QuietErrors quiet(*this);
   try {
+    RunPrepared(Prepare("PRAGMA " + Quote(schema) + ".cache_size=-" + std::to_string(kCacheKib), false));
     Rows mode = ReadRows(Prepare("PRAGMA " + Quote(schema) + ".journal_mode", false));
     if (mode.RowCount() == 1 && Lower(std::get<std::string>(mode.At(0, 0).v)) == "wal")
       RunPrepared(Prepare("PRAGMA " + Quote(schema) + ".journal_mode=DELETE", false));
@@ -446,8 +470,16 @@ std::string WithCondition(int resultCode, std::string engineMessage) {
 
 void Connection::Fail(std::string_view context) {
   std::string engine = db_ ? sqlite3_errmsg(db_) : "database is not open";
+  // A statement on a table whose file the engine refused to open names the damage, not a missing table.
+  for (const auto& [table, text] : refused_)
+    if (Lower(engine).find("no such table: " + table) != std::string::npos) ThrowEngineError(text);
   if (!context.empty()) engine = std::string(context) + ": " + engine;
-  throw TesmaError(FailureText(std::move(engine)));
+  ThrowEngineError(FailureText(std::move(engine)));
+}
+
+void Connection::ThrowEngineError(const std::string& text) {
+  if (errorSink_ && quiet_ == 0) errorSink_(text);
+  throw TesmaError(text);
 }
 
 void Connection::Bind(sqlite3_stmt* stmt, const Params& params) {
@@ -478,7 +510,7 @@ void Connection::FinishStep(sqlite3_stmt* stmt, int rc) {
   std::string message = rc == SQLITE_DONE ? std::string() : FailureText(sqlite3_errmsg(db_));
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (rc != SQLITE_DONE) throw TesmaError(message);
+  if (rc != SQLITE_DONE) ThrowEngineError(message);
 }
 
 int Connection::RunPrepared(sqlite3_stmt* stmt) {
@@ -583,6 +615,7 @@ void Connection::AfterSchemaChange(std::string_view sql) {
   if (second != "table" && second != "index") return;
   std::vector<std::string> tables;
   for (const auto& [lower, entry] : attached_) tables.push_back(entry.first);
+  QuietErrors quiet(*this);
   for (const auto& table : tables) {
     try {
       MakeWriteGuards(table);
@@ -608,6 +641,7 @@ int Connection::Execute(std::string_view sql, const Params& params) {
       // The failed CREATE must not leave an empty file that would pass for the table.
       std::filesystem::path file = TableFile(created);
       try {
+        QuietErrors quiet(*this);
         Detach(created);
       } catch (const TesmaError&) {
       }
@@ -670,13 +704,13 @@ std::vector<ColumnInfo> Connection::ColumnsOf(std::string_view table) {
   return columns;
 }
 
-void Connection::Verify(std::string_view table) {
+std::string Connection::CheckTable(std::string_view table, bool quick) {
   Db();
   if (SchemaOfStored(table).empty()) Attach(std::string(table), false);
   std::string schema = SchemaOfStored(table);
   Rows result;
   try {
-    result = ReadRows(Prepare("PRAGMA " + Quote(schema) + ".integrity_check", false));
+    result = ReadRows(Prepare("PRAGMA " + Quote(schema) + (quick ? ".quick_check" : ".integrity_check"), false));
   } catch (const TesmaError& e) {
     throw TesmaError(std::string(table) + ": " + e.what());
   }
@@ -685,13 +719,23 @@ void Connection::Verify(std::string_view table) {
     const Value cell = result.At(r, 0);
     const auto& v = cell.v;
     std::string line = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
-    if (result.RowCount() == 1 && line == "ok") return;
+    if (result.RowCount() == 1 && line == "ok") return {};
     problems += (problems.empty() ? "" : "\n") + line;
   }
-  throw TesmaError(std::string(table) + ": " + problems);
+  return problems;
+}
+
+void Connection::Verify(std::string_view table) {
+  if (std::string problems = CheckTable(table); !problems.empty())
+    throw TesmaError(std::string(table) + ": " + problems);
 }
 
 namespace {
+
+bool UnreadableCode(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ;
+}
 
 // A connection of its own on one table file, for rebuilding it.
 class FileHandle {
@@ -704,6 +748,7 @@ class FileHandle {
       db_ = nullptr;
       throw TesmaError(file.string() + ": " + message);
     }
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, LockRetry, nullptr);
     sqlite3_create_collation_v2(db_, kCp932Collation, SQLITE_UTF8, nullptr, CompareCp932, nullptr);
   }
@@ -711,11 +756,15 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
+  sqlite3* Db() const { return db_; }
+  [[noreturn]] void Fail() const {
+    throw TesmaError(WithCondition(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)));
+  }
+
   // Every row, each column as text (NULL as empty); text, when given, is bound to the one parameter.
   std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::string* text = nullptr) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-      throw TesmaError(WithCondition(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)));
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail();
     if (text) sqlite3_bind_text(stmt, 1, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
     std::vector<std::vector<std::string>> rows;
     int rc;
@@ -745,77 +794,292 @@ class FileHandle {
   sqlite3* db_ = nullptr;
 };
 
-// Writes a fresh copy of file: its tables are made from their definitions and filled with their rows,
-// then the indexes are built from those rows, so damaged index pages do not travel into the copy (a
-// VACUUM would copy them as they are).
-void WriteFreshCopy(const std::filesystem::path& file, const std::filesystem::path& copy, const std::string& table) {
+// One prepared statement of a FileHandle, stepped by hand.
+class Step {
+ public:
+  Step(FileHandle& handle, const std::string& sql) : handle_(handle) {
+    if (sqlite3_prepare_v2(handle.Db(), sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) handle.Fail();
+  }
+  ~Step() { sqlite3_finalize(stmt_); }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  sqlite3_stmt* operator*() const { return stmt_; }
+  void Start(std::int64_t value) {
+    sqlite3_reset(stmt_);
+    sqlite3_bind_int64(stmt_, 1, value);
+  }
+  // SQLITE_ROW, SQLITE_DONE, or the error's extended code.
+  int Next() {
+    int rc = sqlite3_step(stmt_);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? rc : sqlite3_extended_errcode(handle_.Db());
+  }
+
+ private:
+  FileHandle& handle_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr std::int64_t kLowestRowid = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kHighestRowid = std::numeric_limits<std::int64_t>::max();
+
+// Copies the rows of name that still read from source (each statement its own read, so one that meets
+// a damaged page leaves the next one free to read) into fresh, in rowid order, row by row. A damaged
+// page stops a scan where it lies; the scan goes on at the lowest rowid after it from which the table
+// reads again (found by doubling steps and then halving them), so a bad page costs only its own rows.
+RepairResult SalvageRows(FileHandle& source, FileHandle& fresh, const std::string& name,
+                         std::vector<std::int64_t>& savedRowids) {
+  RepairResult result;
+  const std::string quoted = Quote(name);
+  Step scan(source, "SELECT rowid,* FROM " + quoted + " WHERE rowid>=? ORDER BY rowid");
+  Step probe(source, "SELECT rowid FROM " + quoted + " WHERE rowid>=? ORDER BY rowid LIMIT 1");
+  const int columns = sqlite3_column_count(*scan) - 1;
+  std::string marks;
+  for (int i = 0; i < columns; ++i) marks += i == 0 ? "?" : ",?";
+  Step insert(fresh, "INSERT INTO " + quoted + " VALUES (" + marks + ")");
+  auto reads = [&](std::int64_t from) {
+    probe.Start(from);
+    int rc = probe.Next();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !UnreadableCode(rc)) source.Fail();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  };
+  std::int64_t next = kLowestRowid;
+  bool last = false;
+  for (;;) {
+    scan.Start(next);
+    int rc = SQLITE_DONE;
+    bool progress = false;
+    while (!last && (rc = scan.Next()) == SQLITE_ROW) {
+      const std::int64_t rowid = sqlite3_column_int64(*scan, 0);
+      // A damaged tree may give rowids out of order; only rising ones are taken, so none is copied twice.
+      if (rowid < next) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+      sqlite3_reset(*insert);
+      for (int i = 0; i < columns; ++i) sqlite3_bind_value(*insert, i + 1, sqlite3_column_value(*scan, i + 1));
+      if (insert.Next() != SQLITE_DONE) fresh.Fail();
+      ++result.saved;
+      savedRowids.push_back(rowid);
+      progress = true;
+      if (rowid == kHighestRowid)
+        last = true;
+      else
+        next = rowid + 1;
+    }
+    sqlite3_reset(*scan);
+    if (last || rc == SQLITE_DONE) break;
+    if (!UnreadableCode(rc)) source.Fail();
+    // A scan can fail stepping onto a page that a fresh seek still reaches: one more try from here.
+    if (progress) continue;
+    ++result.unreadableParts;
+    // When the rowids from here still read, the row the scan stopped at is the one that does not.
+    probe.Start(next);
+    const int at = probe.Next();
+    if (at == SQLITE_DONE) break;
+    if (at == SQLITE_ROW) {
+      const std::int64_t rowid = sqlite3_column_int64(*probe, 0);
+      sqlite3_reset(*probe);
+      if (rowid == kHighestRowid) break;
+      if (rowid >= next) {
+        next = rowid + 1;
+        continue;
+      }
+    } else if (!UnreadableCode(at)) {
+      source.Fail();
+    }
+    // The first point past the damage from which the table reads: steps double until one reads...
+    std::int64_t failed = next, step = 1, found = 0;
+    bool more = false;
+    for (;;) {
+      if (failed > kHighestRowid - step) break;
+      if (reads(failed + step)) {
+        found = failed + step;
+        more = true;
+        break;
+      }
+      failed += step;
+      if (step > kHighestRowid / 2) break;
+      step *= 2;
+    }
+    if (!more && failed < kHighestRowid && reads(kHighestRowid)) {
+      found = kHighestRowid;
+      more = true;
+    }
+    if (!more) break;
+    // ...and then halve back to the lowest one.
+    while (found - failed > 1) {
+      std::int64_t middle = failed + (found - failed) / 2;
+      if (reads(middle))
+        found = middle;
+      else
+        failed = middle;
+    }
+    next = found;
+  }
+  return result;
+}
+
+// The rowids a full index of name holds, in order, or false when none reads.
+bool IndexedRowids(FileHandle& source, const std::string& name, std::vector<std::int64_t>& rowids) {
+  auto indexes = source.Rows("SELECT name FROM pragma_index_list(?) WHERE partial=0", &name);
+  for (const auto& index : indexes) {
+    try {
+      auto rows =
+          source.Rows("SELECT rowid FROM " + Quote(name) + " INDEXED BY " + Quote(index[0]) + " ORDER BY rowid");
+      rowids.clear();
+      for (const auto& row : rows) rowids.push_back(std::stoll(row[0]));
+      return true;
+    } catch (const TesmaError&) {
+      // This index is damaged too; another may tell.
+    }
+  }
+  return false;
+}
+
+// Writes a fresh copy of file: its tables are made from their definitions and filled with the rows that
+// read, then the indexes are built from those rows, so damaged pages do not travel into the copy (a
+// VACUUM would copy index pages as they are, and stop at the first page it cannot read).
+RepairResult WriteFreshCopy(const std::filesystem::path& file, const std::filesystem::path& copy,
+                            const std::string& table) {
+  FileHandle source(file, SQLITE_OPEN_READONLY);
+  // A file cut short claims more pages than it has, which the engine otherwise refuses outright; the
+  // handle only reads, so nothing is written through the looser rule.
+  source.Run("PRAGMA writable_schema=ON");
   FileHandle fresh(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  const std::string source = file.string();
-  fresh.Run("ATTACH DATABASE ? AS src", &source);
-  // One read of the old file for the whole copy: a consistent snapshot.
-  fresh.Run("BEGIN");
-  auto schema = fresh.Rows(
-      "SELECT type,name,sql FROM src.sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+  auto schema = source.Rows(
+      "SELECT type,name,sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
       "ORDER BY type<>'table',rowid");
+  fresh.Run("BEGIN");
   for (const auto& item : schema)
     if (item[0] == "table") fresh.Run(item[2]);
-  for (const auto& item : schema)
-    if (item[0] == "table") fresh.Run("INSERT INTO main." + Quote(item[1]) + " SELECT * FROM src." + Quote(item[1]));
-  if (fresh.Run("SELECT count(*) FROM src.sqlite_schema WHERE name='sqlite_sequence'") == "1") {
-    fresh.Run("DELETE FROM main.sqlite_sequence");
-    fresh.Run("INSERT INTO main.sqlite_sequence SELECT * FROM src.sqlite_sequence");
+  RepairResult total;
+  std::int64_t highestId = 0;
+  for (const auto& item : schema) {
+    if (item[0] != "table") continue;
+    std::vector<std::int64_t> saved;
+    RepairResult one = SalvageRows(source, fresh, item[1], saved);
+    std::vector<std::int64_t> indexed;
+    if (IndexedRowids(source, item[1], indexed)) {
+      std::vector<std::int64_t> missing;
+      std::set_difference(indexed.begin(), indexed.end(), saved.begin(), saved.end(), std::back_inserter(missing));
+      one.lost = static_cast<std::int64_t>(missing.size());
+      if (!indexed.empty() && EqualsNoCase(item[1], table)) highestId = std::max(highestId, indexed.back());
+    } else if (!one.Whole()) {
+      one.lost = -1;
+    }
+    if (EqualsNoCase(item[1], table)) {
+      if (!saved.empty()) highestId = std::max(highestId, saved.back());
+      total = one;
+    }
+  }
+  if (fresh.Run("SELECT count(*) FROM sqlite_schema WHERE name='sqlite_sequence'") == "1") {
+    // Ids are never given twice: the sequence goes on from the highest id the old file knew of.
+    try {
+      const std::string seq = source.Run("SELECT max(seq) FROM sqlite_sequence WHERE name=? COLLATE NOCASE", &table);
+      if (!seq.empty()) highestId = std::max<std::int64_t>(highestId, std::stoll(seq));
+    } catch (const TesmaError&) {
+      // Unreadable: the highest id of the rows and the index stands in for it.
+    }
+    const std::string highest = std::to_string(highestId);
+    fresh.Run("DELETE FROM sqlite_sequence WHERE name=? COLLATE NOCASE", &table);
+    fresh.Run("INSERT INTO sqlite_sequence (name,seq) VALUES (?," + highest + ")", &table);
   }
   for (const auto& item : schema)
     if (item[0] != "table") fresh.Run(item[2]);
   fresh.Run("COMMIT");
-  fresh.Run("DETACH DATABASE src");
   auto check = fresh.Rows("PRAGMA integrity_check");
   if (check.size() != 1 || check[0][0] != "ok") throw TesmaError(table + ": " + (check.empty() ? "" : check[0][0]));
   if (fresh.Run("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE", &table) != "1")
     throw TesmaError("テーブル " + table + " がありません");
+  return total;
+}
+
+// A name beside file for keeping the damaged original: file + ".破損", then ".破損2", ... .
+std::filesystem::path KeepingName(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    std::filesystem::path name = file;
+    name += n == 1 ? std::string(".破損") : ".破損" + std::to_string(n);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return name;
+  }
 }
 
 // Builds copy from file, checks it and puts it in file's place while file is locked against every other
 // connection, so no write can fall between the copy and the replacement.
-void RebuildFile(const std::filesystem::path& file, const std::filesystem::path& copy, const std::string& table) {
+RepairResult RebuildFile(const std::filesystem::path& file, const std::filesystem::path& copy,
+                         const std::string& table) {
   FileHandle old(file, SQLITE_OPEN_READWRITE);
-  std::string before = old.Run("PRAGMA data_version");
-  WriteFreshCopy(file, copy, table);
+  // It only locks the file and is rolled back: the looser rule for a file cut short writes nothing.
+  old.Run("PRAGMA writable_schema=ON");
+  // A file too damaged to tell its version has none to compare; the lock below still keeps others out.
+  auto version = [&old] {
+    try {
+      return old.Run("PRAGMA data_version");
+    } catch (const TesmaError&) {
+      return std::string();
+    }
+  };
+  std::string before = version();
+  RepairResult result = WriteFreshCopy(file, copy, table);
   SyncPath(copy);
   old.Run("BEGIN EXCLUSIVE");
-  if (old.Run("PRAGMA data_version") != before)
-    throw TesmaError(table + " が修復の途中で書き換えられました。もう一度修復してください");
+  if (version() != before) throw TesmaError(table + " が修復の途中で書き換えられました。もう一度修復してください");
+  if (!result.Whole()) {
+    // What could not be read stays in the old file, for a better tool or a second look.
+    result.keptAs = KeepingName(file);
+    if (::link(file.c_str(), result.keptAs.c_str()) != 0)
+      throw TesmaError(result.keptAs.string() + " を作成できません (" + std::strerror(errno) + ")");
+  }
   // rename() puts the whole copy in the old file's place in one step: the table never lacks its file.
-  if (std::rename(copy.c_str(), file.c_str()) != 0)
-    throw TesmaError(file.string() + " を置き換えられません (" + std::strerror(errno) + ")");
+  if (std::rename(copy.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    std::error_code ec;
+    if (!result.keptAs.empty()) std::filesystem::remove(result.keptAs, ec);
+    throw TesmaError(file.string() + " を置き換えられません (" + std::strerror(error) + ")");
+  }
   SyncPath(file.parent_path());
   old.Run("ROLLBACK");
+  return result;
 }
 
 }  // namespace
 
-void Connection::Repair(std::string_view table) {
+RepairResult Connection::Repair(std::string_view table) {
   if (InTransaction()) throw TesmaError("トランザクションの途中では修復できません");
   Db();
-  if (SchemaOfStored(table).empty()) Attach(std::string(table), false);
-  auto [stored, schema] = attached_.at(Lower(table));
+  if (SchemaOfStored(table).empty()) {
+    try {
+      QuietErrors quiet(*this);
+      Attach(std::string(table), false);
+    } catch (const TesmaError&) {
+      // A file the engine cannot attach may still hold rows that read one by one.
+      if (!TableExists(table)) throw;
+    }
+  }
+  auto found = attached_.find(Lower(table));
+  const std::string stored = found == attached_.end() ? std::string(table) : found->second.first;
   std::filesystem::path file = TableFile(stored);
   std::filesystem::path copy = folder_ / ("." + stored + ".dat.repair");
   std::error_code ec;
   std::filesystem::remove(copy, ec);
   Detach(stored);
+  RepairResult result;
   try {
-    RebuildFile(file, copy, stored);
-  } catch (...) {
+    result = RebuildFile(file, copy, stored);
+  } catch (const TesmaError& e) {
     std::filesystem::remove(copy, ec);
     try {
+      QuietErrors quiet(*this);
       Attach(stored, false);
     } catch (const TesmaError&) {
     }
-    throw;
+    const std::string text = "データ " + folder_.filename().string() + ": " + e.what();
+    if (errorSink_) errorSink_(text);
+    throw TesmaError(text);
   }
   Attach(stored, false);
-  RunPrepared(Prepare("REINDEX " + Quote(schema) + "." + Quote(stored), false));
+  RunPrepared(Prepare("REINDEX " + Quote(SchemaOfStored(stored)) + "." + Quote(stored), false));
+  return result;
 }
 
 void Connection::Begin() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,16 @@ struct ColumnInfo {
 
 class TableCursor;
 
+// What a repair saved of one table. lost is the number of rows the table's indexes name that could not
+// be read, or -1 when no index could tell; unreadableParts counts the stretches of rows stepped over.
+struct RepairResult {
+  std::int64_t saved = 0;
+  std::int64_t lost = 0;
+  int unreadableParts = 0;
+  std::filesystem::path keptAs;
+  bool Whole() const { return lost == 0 && unreadableParts == 0; }
+};
+
 // The user's words for an engine result code: one text for each of full, read-only, locked, damaged
 // and unreadable; empty for any other code.
 std::string EngineConditionText(int resultCode);
@@ -123,11 +134,21 @@ class Connection {
   // The table's name as stored, and the schema that holds it ("temp" for in-memory tables).
   std::pair<std::string, std::string> Resolve(std::string_view table);
 
+  // The problems the engine's check of the table's file lists, one a line; empty when it finds none.
+  // Throws TesmaError when the check itself fails (the file cannot be opened or read at all). The
+  // quick check leaves out the comparison of each index with its table, which reads every row again.
+  std::string CheckTable(std::string_view table, bool quick = false);
   // Checks the table's file; throws TesmaError with the problems found.
   void Verify(std::string_view table);
-  // Rebuilds the table's file beside it, checks the copy and only then puts it in place; the old
-  // file stays in place whenever something fails. Indexes are rebuilt.
-  void Repair(std::string_view table);
+  // Rebuilds the table's file beside it from every row that still reads (row by row, stepping over
+  // what does not), checks the copy and only then puts it in place; the old file stays in place
+  // whenever something fails. Indexes are rebuilt. When rows could not be read the old file is kept
+  // beside the new one under RepairResult::keptAs.
+  RepairResult Repair(std::string_view table);
+
+  // Every engine error this connection throws is handed to the sink first (the error log), except
+  // those it handles itself.
+  void SetErrorSink(std::function<void(const std::string&)> sink) { errorSink_ = std::move(sink); }
 
   // Transaction depth; nested transactions join the outermost one.
   void Begin();
@@ -154,6 +175,8 @@ class Connection {
   sqlite3_stmt* Prepare(std::string_view sql, bool cache);
   void ClearStatementCache();
   [[noreturn]] void Fail(std::string_view context = {});
+  // Throws text as an engine error, through the sink.
+  [[noreturn]] void ThrowEngineError(const std::string& text);
   std::string FailureText(std::string engineMessage) const;
   void Bind(sqlite3_stmt* stmt, const Params& params);
   // Resets the statement after its last step; throws the engine's message when rc is an error.
@@ -173,12 +196,18 @@ class Connection {
   sqlite3* db_ = nullptr;
   // lower-case table name -> (stored name, schema)
   std::map<std::string, std::pair<std::string, std::string>> attached_;
+  // lower-case table name -> the engine's error, for table files it refused to attach when it opened
+  std::map<std::string, std::string> refused_;
   std::map<std::string, Statement, std::less<>> cache_;
   // The size of each cached statement's last result: a view refresh repeats its query, and sizing the
   // buffers once spares their growth.
   std::map<sqlite3_stmt*, ResultSize> lastSize_;
   std::vector<TableCursor*> cursors_;
   int transactionDepth_ = 0;
+  std::function<void(const std::string&)> errorSink_;
+  // Above zero while the connection handles an engine error itself: the sink does not see it.
+  int quiet_ = 0;
+  friend class QuietErrors;
 };
 
 // Commits when asked; rolls back when left without a commit (an error thrown in a loop of writes).

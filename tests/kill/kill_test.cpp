@@ -2,7 +2,7 @@
 // every table passes its integrity check, every settings file is the old or the new one, the entry
 // counts are the old or the new ones and the data set opens.
 //
-//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting (all when none is given)
+//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair (all when none is given)
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -121,6 +121,12 @@ void Create(Store& s) {
 
 void Setting(Store& s) { WriteSetting(s.paths.HasetIni(), "Kill", "key20", LongValue('b')); }
 
+// メンテナンス: both tables rebuilt row by row beside them and put in place.
+void Repair(Store& s) {
+  s.Use(kDataSet);
+  s.store.RepairDataSet();
+}
+
 struct Kind {
   const char* name;
   std::function<void(Store&)> write;
@@ -207,7 +213,8 @@ bool RunChild(const Kind& kind, const std::filesystem::path& folder, std::chrono
 int main(int argc, char** argv) {
   using namespace tesma;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  const std::vector<Kind> all = {{"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}};
+  const std::vector<Kind> all = {
+      {"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}, {"repair", Repair}};
   std::vector<Kind> kinds;
   for (int i = 2; i < argc; ++i)
     for (const Kind& k : all)

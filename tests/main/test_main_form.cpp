@@ -244,6 +244,36 @@ TEST_F(MainFormTest, AnEmptyPeriodReadsNoEntriesAndDisablesWhatNeedsOne) {
   EXPECT_TRUE(SaysLast("ｼﾀﾊｼ  登録なし　"));
 }
 
+TEST_F(MainFormTest, AnUnreadableEntryTableIsToldOnceAndNeverReadAsAnEmptyDataSet) {
+  MakeDataSet("仕事", {{20050319, 930, "会議"}});
+  const std::filesystem::path file = paths_.DataFolder("仕事") / "YoteiTable.dat";
+  std::string junk(20000, '\0');
+  unsigned x = 11;
+  for (char& c : junk) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  test::WriteBytes(file, junk);
+  dialogs_.ExpectMessage(
+      "データ 仕事 の YoteiTable.dat が壊れていて読めません。\r\n「環境設定」の「バックアップ・復元・データ整理」にある"
+      "「メンテナンス」で読める行を残して作り直すか、「復元」でバックアップから戻してください。詳しくは errorLog.txt "
+      "に記録しました。");
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Ready());
+  EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 0件   データが壊れていて読めません　"));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(SaysLast("データが壊れていて読めません　"));
+  for (const auto& line : speech_.recorder->Lines()) EXPECT_EQ(line.find("登録なし"), std::string::npos) << line;
+
+  // メンテナンス keeps the file aside and goes on with an empty table, which is then empty indeed.
+  dialogs_.ExpectMessage(
+      "データを修復しました。\r\n予定: "
+      "0件を保存しました。読めない所があり、そこにあった行は保存できませんでした。元のファ"
+      "イルは YoteiTable.dat.破損 として残してあります。\r\n選択項目: "
+      "0件を保存しました。\r\nバックアップがあれば「復元」"
+      "で戻すこともできます。");
+  Menu("Menteg");
+  EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 0件   登録なし　"));
+  EXPECT_TRUE(test::ReadBytes(paths_.DataFolder("仕事") / "YoteiTable.dat.破損") == junk);
+}
+
 TEST_F(MainFormTest, PageDownIntoANewYearSpeaksTheWholeTitle) {
   clock_.Set(FromLocal(2005, 12, 30, 9, 0));
   MakeDataSet("仕事", {{20060101, 900, "初詣"}});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 
 #include "common/ini.h"
 #include "common/sjis.h"
@@ -94,13 +96,155 @@ TEST_F(ChecksTest, RepairOfAHealthyDataSetKeepsItsEntriesAndSaysSo) {
   ASSERT_EQ(store.M2db().Select("SELECT * FROM YoteiTable").RowCount(), 500);
   store.RepairDataSet();
   ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, "データを修復しました。");
+  EXPECT_EQ(dialogs.shown[0].text,
+            "データを修復しました。\r\n予定: 500件を保存しました。\r\n選択項目: 1件を保存しました。");
   EXPECT_EQ(dialogs.shown[0].title, "確認");
   EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable WHERE DelChk=0"), 500);
   EXPECT_EQ(store.M2db().Select("SELECT * FROM YoteiTable").RowCount(), 500);
   EXPECT_TRUE(store.LoadStartupPassword("仕事"));
   EXPECT_TRUE(store.PasswordMatches("pw"));
   EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
+}
+
+// The page of the data set's YoteiTable.dat that holds what is asked for, from the file's own catalogue.
+int PageOf(const std::filesystem::path& file, const std::string& where, int nth = 5) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      ("SELECT pageno FROM dbstat WHERE " + where + " ORDER BY pageno LIMIT 1 OFFSET " + std::to_string(nth)).c_str(),
+      -1, &stmt, nullptr);
+  int page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return page;
+}
+
+void OverwritePage(const std::filesystem::path& file, int page, char with) {
+  ASSERT_GT(page, 0);
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  std::string junk(4096, with);
+  f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(ChecksTest, ADamagedTableIsToldOnceWhenTheDataSetOpensNeverMadeAnewAndRepairSavesWhatReads) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+    const char* told;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes",
+       [](const std::filesystem::path& file) {
+         std::string bytes(40000, '\0');
+         unsigned x = 7;
+         for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+         WriteBytes(file, bytes);
+       },
+       "データ 仕事 の YoteiTable.dat が壊れていて読めません。"},
+      {"cut short", [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 20 * 4096); },
+       "データ 仕事 の YoteiTable.dat が壊れていて読めません。"},
+      {"one page overwritten",
+       [](const std::filesystem::path& file) {
+         OverwritePage(file, PageOf(file, "name='YoteiTable' AND pagetype='leaf'"), '\x5a');
+       },
+       "データ 仕事 の YoteiTable.dat が壊れていて読めません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(program / "dat");
+    std::filesystem::remove(paths.ErrorLog());
+    dialogs.shown.clear();
+    MakeDataSet("仕事", 1000);
+    store.M1db().Disconnect();
+    const auto file = DataFolder("仕事") / "YoteiTable.dat";
+    c.damage(file);
+    const std::string damaged = ReadBytes(file);
+
+    // What the start-up does with the store.
+    store.OpenDataSetDatabase();
+    store.CreateTablesIfMissing();
+    store.MigrateDataSet();
+    store.LoadChoiceLists();
+    EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable WHERE DelChk=1"), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              std::string(c.told) +
+                  "\r\n「環境設定」の「バックアップ・復元・データ整理」にある「メンテナンス」で読める"
+                  "行を残して作り直すか、「復元」でバックアップから戻してください。詳しくは "
+                  "errorLog.txt に記録しました。");
+    EXPECT_EQ(store.UnreadableNotice(), "データが壊れていて読めません　");
+    EXPECT_TRUE(ReadBytes(file) == damaged);
+    const std::string log = LogText(paths.ErrorLog());
+    EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
+
+    dialogs.shown.clear();
+    store.RepairDataSet();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const std::string& said = dialogs.shown[0].text;
+    EXPECT_EQ(said.rfind("データを修復しました。\r\n予定: ", 0), 0u) << said;
+    EXPECT_NE(said.find("元のファイルは YoteiTable.dat.破損 として残してあります。"), std::string::npos) << said;
+    EXPECT_TRUE(ReadBytes(DataFolder("仕事") / "YoteiTable.dat.破損") == damaged);
+    EXPECT_EQ(store.UnreadableNotice(), "");
+    const int saved = store.CountRows("SELECT * FROM YoteiTable");
+    EXPECT_NE(said.find("予定: " + std::to_string(saved) + "件を保存しました。"), std::string::npos) << said;
+    EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
+  }
+}
+
+TEST_F(ChecksTest, AnIndexThatListsProblemsWhileTheTablesReadPassesIsLoggedAndOffersMaintenanceOnce) {
+  MakeDataSet("仕事", 2000);
+  store.M1db().Disconnect();
+  const auto file = DataFolder("仕事") / "YoteiTable.dat";
+  {
+    // The cells at the end of the index's root page no longer lead anywhere.
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(PageOf(file, "name='YoteiTimeline' AND path='/'", 0)) * 4096 - 150);
+    const std::string zeros(150, '\0');
+    f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+
+  EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text.rfind("データ 仕事 の YoteiTable.dat に壊れている所が見つかりました。\r\n", 0), 0u)
+      << dialogs.shown[0].text;
+  EXPECT_NE(dialogs.shown[0].text.find("「メンテナンス」"), std::string::npos);
+  const std::string log = LogText(paths.ErrorLog());
+  EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("YoteiTimeline"), std::string::npos) << log;
+
+  // Switching to it passes; the user is not told a second time.
+  EXPECT_TRUE(store.CheckSwitchTarget("仕事"));
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+
+  store.SetCurrentDataName("仕事");
+  store.RepairDataSet();
+  EXPECT_EQ(dialogs.shown.back().text,
+            "データを修復しました。\r\n予定: 2000件を保存しました。\r\n選択項目: 0件を保存しました。");
+  EXPECT_NO_THROW(store.M1db().Verify("YoteiTable"));
+}
+
+TEST_F(ChecksTest, AnEngineErrorIsLoggedOnceWhetherOrNotItPassesTheStatementHelpers) {
+  MakeDataSet("仕事", 1);
+  store.M1db().Execute("PRAGMA query_only = 1");
+  std::string shown;
+  try {
+    store.M1db().Execute("INSERT INTO YoteiTable (koumoku1) VALUES ('x')");
+    FAIL() << "the write went through";
+  } catch (const TesmaError& e) {
+    shown = e.what();
+  }
+  EXPECT_EQ(LogText(paths.ErrorLog()), "エラー 2024/05/06 09:07\r\n" + shown + "\r\n");
+  EXPECT_NE(shown.find("データ 仕事: 読み取り専用のため書き込めません"), std::string::npos) << shown;
+
+  // Through the helper the user sees the box, and the log holds the error once more, not twice.
+  EXPECT_FALSE(store.ExecuteStatement("INSERT INTO YoteiTable (koumoku1) VALUES ('y')"));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, "データ 仕事 がエラーです。\r\n" + shown);
+  EXPECT_EQ(LogText(paths.ErrorLog()),
+            "エラー 2024/05/06 09:07\r\n" + shown + "\r\n\r\n\r\nエラー 2024/05/06 09:07\r\n" + shown + "\r\n");
 }
 
 class DataSetTest : public test::StoreTest {

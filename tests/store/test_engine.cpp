@@ -400,8 +400,13 @@ TEST_F(EngineTest, RepairRebuildsDamagedIndexPagesAndKeepsEveryRowAndTheIdSequen
   Overwrite(file, static_cast<std::uintmax_t>(root * pageSize - 150), 150, '\x00');
   db.PointAt(folder);
   ASSERT_THROW(db.Verify("YoteiTable"), TesmaError);
+  // The check lists the index's problems without failing: the table itself reads.
+  EXPECT_NE(db.CheckTable("YoteiTable"), "");
+  EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 1999);
 
-  db.Repair("YoteiTable");
+  RepairResult result = db.Repair("YoteiTable");
+  EXPECT_EQ(result.saved, 1999);
+  EXPECT_TRUE(result.Whole());
   EXPECT_NO_THROW(db.Verify("YoteiTable"));
   EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 1999);
   EXPECT_EQ(db.Select("SELECT * FROM YoteiTable WHERE timeline=? ", {20240003}).RowCount(), 72);
@@ -410,7 +415,87 @@ TEST_F(EngineTest, RepairRebuildsDamagedIndexPagesAndKeepsEveryRowAndTheIdSequen
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"SelectTable.dat", "YoteiTable.dat"}));
 }
 
-TEST_F(EngineTest, RepairOfAnUnreadableFileFailsAndLeavesTheFileAsItWas) {
+// The rows of YoteiTable as FillYotei wrote them: koumoku1 is "会議" + (idNo - 1).
+void ExpectRowsAsWritten(Connection& db, std::int64_t count) {
+  Rows rows = db.Select("SELECT idNo,koumoku1,Memo FROM YoteiTable ORDER BY idNo");
+  ASSERT_EQ(rows.RowCount(), count);
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    ASSERT_EQ(TextOf(rows.At(r, 1)), "会議" + std::to_string(IntOf(rows.At(r, 0)) - 1));
+    ASSERT_EQ(TextOf(rows.At(r, 2)), std::string(200, 'm'));
+  }
+}
+
+TEST_F(EngineTest, RepairSavesEveryRowThatReadsStepsOverDamagedPagesAndKeepsTheOldFileAside) {
+  struct Case {
+    const char* name;
+    // Damages the file; returns the page of the table that it overwrote, or 0.
+    std::function<void(const std::filesystem::path&)> damage;
+    // Rows certainly saved, and whether the index still tells how many were lost.
+    std::int64_t atLeast;
+    bool lostKnown;
+  };
+  auto leafPage = [](const std::filesystem::path& file, int nth) {
+    OtherProgram tool(file);
+    return std::stoi(
+        tool.Run("SELECT pageno FROM dbstat WHERE name='YoteiTable' AND pagetype='leaf' "
+                 "ORDER BY pageno LIMIT 1 OFFSET " +
+                 std::to_string(nth)));
+  };
+  const std::vector<Case> cases = {
+      {"one table page overwritten",
+       [&](const std::filesystem::path& file) { Overwrite(file, (leafPage(file, 20) - 1) * 4096ull, 4096, '\x5a'); },
+       1950, true},
+      {"two table pages, far apart, cleared",
+       [&](const std::filesystem::path& file) {
+         const int first = leafPage(file, 3), second = leafPage(file, 60);
+         Overwrite(file, (first - 1) * 4096ull, 4096, '\x00');
+         Overwrite(file, (second - 1) * 4096ull, 4096, '\x00');
+       },
+       1900, true},
+      {"cut short after a third",
+       [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 3 / 4096 * 4096);
+       },
+       400, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.Disconnect();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    db.PointAt(folder);
+    CreateBothTables();
+    FillYotei(db, 2000);
+    db.Disconnect();
+    const auto file = folder / "YoteiTable.dat";
+    c.damage(file);
+    const std::string damaged = ReadBytes(file);
+    db.PointAt(folder);
+
+    RepairResult result = db.Repair("YoteiTable");
+    EXPECT_GE(result.saved, c.atLeast);
+    EXPECT_LT(result.saved, 2000);
+    EXPECT_GT(result.unreadableParts, 0);
+    if (c.lostKnown) {
+      EXPECT_EQ(result.saved + result.lost, 2000);
+    } else {
+      EXPECT_TRUE(result.lost == -1 || result.saved + result.lost == 2000) << result.lost;
+    }
+    EXPECT_NO_THROW(db.Verify("YoteiTable"));
+    ExpectRowsAsWritten(db, result.saved);
+    // What could not be read is still there, byte for byte, beside the rebuilt table.
+    EXPECT_EQ(result.keptAs, folder / "YoteiTable.dat.破損");
+    EXPECT_TRUE(ReadBytes(result.keptAs) == damaged);
+    // An id is never given twice, not even one of a row that was lost.
+    db.Execute("INSERT INTO YoteiTable (koumoku1) VALUES ('後')");
+    if (c.lostKnown) {
+      EXPECT_EQ(db.LastInsertId(), 2001);
+    }
+    EXPECT_GT(db.LastInsertId(), result.saved);
+  }
+}
+
+TEST_F(EngineTest, RepairOfAFileWhoseEveryPageButTheFirstIsGoneSavesNothingAndKeepsItsBytes) {
   CreateBothTables();
   FillYotei(db, 300);
   db.Disconnect();
@@ -418,9 +503,12 @@ TEST_F(EngineTest, RepairOfAnUnreadableFileFailsAndLeavesTheFileAsItWas) {
   Overwrite(file, 4096, std::filesystem::file_size(file) - 8192, '\x5a');
   std::string before = ReadBytes(file);
   db.PointAt(folder);
-  EXPECT_THROW(db.Repair("YoteiTable"), TesmaError);
-  EXPECT_EQ(ReadBytes(file), before);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"SelectTable.dat", "YoteiTable.dat"}));
+  RepairResult result = db.Repair("YoteiTable");
+  EXPECT_EQ(result.saved, 0);
+  EXPECT_EQ(result.lost, -1);
+  EXPECT_TRUE(ReadBytes(result.keptAs) == before);
+  EXPECT_EQ(db.Select("SELECT * FROM YoteiTable").RowCount(), 0);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"SelectTable.dat", "YoteiTable.dat", "YoteiTable.dat.破損"}));
 }
 
 TEST_F(EngineTest, RepairDoesNotReplaceAFileThatAnotherProgramIsWriting) {
