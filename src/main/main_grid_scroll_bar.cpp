@@ -14,10 +14,12 @@ namespace tesma {
 
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                               QPainter* painter, const QWidget* widget) const {
-  // Only a bar standing upright is tall enough; a painter that is scaled or rotated would not keep a
+  // Of what the style draws, only the slider is a brush fill as tall as that, and drawing in bands costs
+  // more than it saves when the slider is short; a painter that is scaled or rotated would not keep a
   // band of logical rows within the device rows it is meant for.
   if (control != CC_ScrollBar || !option || !painter || !painter->device() ||
-      option->rect.height() * painter->device()->devicePixelRatio() < kBandRows ||
+      subControlRect(control, option, SC_ScrollBarSlider, widget).height() * painter->device()->devicePixelRatio() <
+          kBandRows ||
       painter->deviceTransform().type() > QTransform::TxTranslate) {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;
