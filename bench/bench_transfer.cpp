@@ -1,5 +1,6 @@
-// Import and export figures: a CSV file of 100,000 lines read and imported into a data set, and 10,000
-// marked entries of a 100,000-entry data set exported as text (a file each, one file) and as CSV.
+// Import and export figures: a CSV file of 100,000 lines read and imported into a data set, 10,000
+// marked entries of a 100,000-entry data set exported as text (a file each, one file), as CSV and as
+// iCalendar, and an iCalendar file of 10,000 events read and imported.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "transfer/csv_import.h"
 #include "transfer/csv_input.h"
 #include "transfer/export_files.h"
+#include "transfer/ical.h"
 
 namespace tesma {
 namespace {
@@ -92,7 +94,7 @@ BENCHMARK(BM_CsvRead100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_CsvImport100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// mode 0: a text file per entry; 1: one text file; 2: CSV.
+// mode 0: a text file per entry; 1: one text file; 2: CSV; 3: iCalendar.
 void BM_Export10000Entries(benchmark::State& state) {
   std::filesystem::path program = MakeFolder();
   {
@@ -122,8 +124,12 @@ void BM_Export10000Entries(benchmark::State& state) {
         case 1:
           WriteTextExport(exportFolder, entries, fields, choices, TextMethod::Renketu);
           break;
-        default:
+        case 2:
           WriteCsvExport(exportFolder, entries, fields, choices, 20261219);
+          break;
+        default:
+          WriteIcalExport(exportFolder, entries, {"koumoku1", "koumoku2", "koumoku3"}, choices, "bench", 20261219,
+                          1734567890);
       }
       written = entries.size();
     }
@@ -132,12 +138,65 @@ void BM_Export10000Entries(benchmark::State& state) {
   std::filesystem::remove_all(program);
 }
 BENCHMARK(BM_Export10000Entries)
-    ->ArgName("kobetu0_renketu1_csv2")
+    ->ArgName("kobetu0_renketu1_csv2_ical3")
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The file the iCalendar export writes for 10,000 entries.
+std::string IcalFileOf(int count) {
+  std::vector<ItiranType> entries;
+  std::int32_t id = 0;
+  for (const auto& e : MakeEntries(count)) {
+    ItiranType i;
+    i.idNo = ++id;
+    i.timeline = static_cast<std::int32_t>(e.timeline);
+    if (!e.time1.IsNull()) i.time1 = std::to_string(std::get<std::int64_t>(e.time1.v));
+    i.koumoku[0] = e.title;
+    i.koumoku[1] = e.place;
+    i.koumoku[2] = e.content;
+    i.Memo = e.memo;
+    entries.push_back(std::move(i));
+  }
+  return IcalTextOf(entries, {"koumoku1", "koumoku2", "koumoku3"}, ChoiceLists(), "bench", 1734567890);
+}
+
+// The reading alone: parsing, the occurrences and their texts.
+void BM_IcalRead10000Events(benchmark::State& state) {
+  const std::string text = IcalFileOf(10000);
+  std::size_t read = 0;
+  for (auto _ : state) read = ReadIcal(text, 20000101, 20991231).occurrences.size();
+  state.counters["events"] = static_cast<double>(read);
+}
+BENCHMARK(BM_IcalRead10000Events)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The file read with its 10,000 events and imported into an empty data set.
+void BM_IcalImport10000Events(benchmark::State& state) {
+  const IcalFields fields{"koumoku1", "koumoku2", "koumoku3"};
+  const std::string text = IcalFileOf(10000);
+  std::filesystem::path program = MakeFolder();
+  {
+    Connection db("m1db", program / "temp" / "m1db.db");
+    std::filesystem::create_directories(program / "dat" / "bench");
+    db.PointAt(program / "dat" / "bench");
+    MakeTables(db);
+    std::size_t imported = 0;
+    for (auto _ : state) {
+      IcalReadResult read = ReadIcal(text, 20000101, 20991231);
+      imported = ImportIcal(db, read.occurrences, fields, "other").added;
+      state.PauseTiming();
+      db.Execute("DELETE FROM YoteiTable");
+      db.Execute("DELETE FROM IcalUidTable");
+      state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(imported);
+  }
+  std::filesystem::remove_all(program);
+}
+BENCHMARK(BM_IcalImport10000Events)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace tesma

@@ -31,8 +31,8 @@ struct AppContext {
   Session session;
   // F1 in every window: the help viewer, once it is part of the program (nothing until then).
   std::function<void(QWidget* window)> openHelp;
-  // The export window over the extraction list's marked entries (mode 1 text files, 2 CSV); empty while the
-  // export is not part of the program, and the list's export items then stay disabled.
+  // The export window over the extraction list's marked entries (mode 1 text files, 2 CSV, 3 iCalendar); empty while
+  // the export is not part of the program, and the list's export items then stay disabled.
   std::function<void(QWidget* parent, int mode, std::vector<std::int32_t> ids)> openExport;
 
   AppContext(Paths& p, const Clock& c, Speech& s, Dialogs& d, Shell& sh, DataModule& st)

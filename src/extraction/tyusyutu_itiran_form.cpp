@@ -32,6 +32,7 @@ constexpr MenuBarItem kMenus[] = {
     MenuOf("file5", "ファイル保存(&F)", "file0"),
     ItemOf("TextOut1", "TEXTファイル(&T)", TTyusyutuItiranF::kTextOutTag, "file5", {.enabled = false}),
     ItemOf("TextOut2", "CSVファイル(&C)", TTyusyutuItiranF::kCsvOutTag, "file5", {.enabled = false}),
+    ItemOf("TextOut3", "iCalendarファイル(&I)", TTyusyutuItiranF::kIcalOutTag, "file5", {.enabled = false}),
     ItemOf("TextOutView1", "書き出し先フォルダを開く", 8, "file0", {.enabled = false}),
     ItemOf("exit1", "抽出状態解除(&X)", TTyusyutuItiranF::kExitTag, "file0"),
     MenuOf("hensyu0", "データ編集(&E)"),
@@ -236,7 +237,7 @@ void TTyusyutuItiranF::MenuClick(const std::string& name, int tag) {
     return;
   }
   if (name == "file2" || name == "file3") return HensyuCon(tag);
-  if (name == "TextOut1" || name == "TextOut2") {
+  if (name == "TextOut1" || name == "TextOut2" || name == "TextOut3") {
     std::vector<std::int32_t> ids;
     for (const ItiranType& e : entries_)
       if (e.marked) ids.push_back(e.idNo);
@@ -297,7 +298,8 @@ void TTyusyutuItiranF::MarkAll(bool mark) {
 
 void TTyusyutuItiranF::CheckCountCon() {
   const int marked = MarkedCount();
-  for (const char* name : {"TextOut1", "TextOut2"}) menus_->Action(name)->setEnabled(marked > 0 && app_.openExport);
+  for (const char* name : {"TextOut1", "TextOut2", "TextOut3"})
+    menus_->Action(name)->setEnabled(marked > 0 && app_.openExport);
   menus_->Action("TextOutView1")->setEnabled(static_cast<bool>(app_.openExport));
   for (const char* name : {"searthen1", "searthen2", "searthen4", "searthen6"})
     menus_->Action(name)->setEnabled(marked > 0);

@@ -30,7 +30,7 @@ class TTyusyutuItiranF final : public QDialog {
   static constexpr int kDayFormTag = 1, kListFormTag = 2;
   static constexpr int kExitTag = 10;
   // The export modes the items hand to AppContext::openExport.
-  static constexpr int kTextOutTag = 1, kCsvOutTag = 2;
+  static constexpr int kTextOutTag = 1, kCsvOutTag = 2, kIcalOutTag = 3;
 
   TTyusyutuItiranF(AppContext& app, QWidget* parent);
   ~TTyusyutuItiranF() override;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "main/view_list.h"
 #include "main/view_logic.h"
 #include "store/definitions.h"
 
@@ -66,8 +67,12 @@ class TForm1 final : public QMainWindow {
   int YearStartMonth() const { return yearStartMonth_; }
   int ZoomLevel() const;
   const std::string& SortKeys() const { return sortKeys_; }
-  const std::vector<ItiranType>& ViewEntries() const { return viewEntries_; }
-  int ViewCount() const { return static_cast<int>(viewEntries_.size()); }
+  // The shown entries, each read from the store when it is asked for.
+  ViewEntryList ViewEntries() const { return ViewEntryList(viewList_); }
+  int ViewCount() const { return viewList_.Count(); }
+  // The idNo of row r (1-based); 0 outside the rows.
+  std::int32_t EntryId(int row) const { return row >= 1 && row <= ViewCount() ? viewList_.IdAt(row - 1) : 0; }
+  std::vector<std::int32_t> MarkedIds() const { return viewList_.MarkedIds(); }
   const DefinitionTable& ColumnList() const { return columnList_; }
   const std::string& ColumnKeys() const { return columnKeys_; }
   // The grid's current cell: row from 1 as the program counts it (row 0 is the header), column from 0.
@@ -139,7 +144,8 @@ class TForm1 final : public QMainWindow {
   void Check_con();
   void Check_countCon();
   void AllHyoji_Chk_Con(bool mark);
-  void SeratCopyCon();
+  // False when nothing was copied (the store refused; the user has been told).
+  bool SeratCopyCon();
   void SeratCutCon();
   // False when nothing was deleted (declined, or the store refused; the user has been told).
   bool SeratDelCon(bool confirm);
@@ -202,6 +208,7 @@ class TForm1 final : public QMainWindow {
   // The start-up steps after the data set is known.
   bool StartUpSteps();
   void SetInfo2Caption();
+  void ViewListSetUp();
   void CountTrash();
   friend class MainMenuHost;
   void SetChoiceListTitles();
@@ -234,7 +241,7 @@ class TForm1 final : public QMainWindow {
   int sortPosition_ = 0;
   int currentDataIndex_ = 0;
   std::vector<std::string> dataSetList_;
-  std::vector<ItiranType> viewEntries_;
+  ViewList viewList_;
   DefinitionTable columnList_;
   std::string columnKeys_ = "no";
 };

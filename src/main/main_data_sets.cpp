@@ -25,7 +25,7 @@ void TForm1::HensyuCon(int tag) {
   if (OpenWindow<TSinkiDataSakuseiF>(app_, {}, true, this).Changed()) {
     DataModule& store = app_.store;
     store.SettleNewDataSet();
-    viewEntries_.clear();
+    viewList_.Clear();
     GridHyoji();
     yearStartMonth_ = 1;
     MenuCheckCon("SyukeiTuki", 1);
@@ -98,7 +98,7 @@ void TForm1::DataSelectClick(int tag) {
         throw;
       }
       // The entries on screen belong to the data set that is no longer open: nothing may act on them.
-      viewEntries_.clear();
+      viewList_.Clear();
       GridHyoji();
       SetInfo2Caption();
       currentDataIndex_ = tag;

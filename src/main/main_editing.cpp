@@ -18,7 +18,7 @@ namespace tesma {
 void TForm1::EditMemoCon(int mode) {
   if (ViewCount() == 0) return;
   const int row = CurrentRow();
-  ItiranType& entry = viewEntries_[static_cast<std::size_t>(row - 1)];
+  const ItiranType entry = viewList_.At(row - 1).entry;
   std::optional<std::string> edited;
   {
     MainKeysOff off(app_);
@@ -31,7 +31,8 @@ void TForm1::EditMemoCon(int mode) {
       table.Edit();
       table.SetField("Memo", Value(*edited));
       table.Post();
-      entry.Memo = *edited;
+      // The pane shows the memo as stored.
+      viewList_.Forget();
       MemoShowRow(row);
     }
     table.Close();
@@ -49,7 +50,7 @@ void TForm1::EntryCon(int tag) {
     if (tag == kAddTag) {
       input.timeline = viewRange_.first;
     } else {
-      input = viewEntries_[static_cast<std::size_t>(CurrentRow() - 1)];
+      input = viewList_.At(CurrentRow() - 1).entry;
       input.marked = false;
     }
     EntryWindowHooks hooks;

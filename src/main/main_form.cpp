@@ -63,6 +63,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   grid1_ = new QTableView(central);
   grid1_->setObjectName(QStringLiteral("Grid1"));
+  ViewListSetUp();
   model_ = new MainGridModel(*this, grid1_);
   grid1_->setModel(model_);
   grid1_->setItemDelegate(new MainGridDelegate(grid1_));

@@ -21,9 +21,7 @@ QVariant MainGridModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return QString::fromStdString(form_.RawCellText(index.column(), row));
   // A screen reader names the cell as the program reads it ("開始時刻 9時30分", not "930").
   if (role == Qt::AccessibleTextRole) return QString::fromStdString(form_.CellStr(index.column(), row));
-  if (role == Qt::UserRole && index.column() == 0 && index.row() < form_.ViewCount()) {
-    return form_.ViewEntries()[static_cast<std::size_t>(index.row())].idNo;
-  }
+  if (role == Qt::UserRole && index.column() == 0 && index.row() < form_.ViewCount()) return form_.EntryId(row);
   if (role == Qt::TextAlignmentRole) {
     std::string field =
         index.column() == 0 ? "no" : form_.ColumnList()[static_cast<std::size_t>(index.column() - 1)].fieldName;

@@ -47,9 +47,10 @@ constexpr MenuItemSpec kItems[] = {
     Menu("file7", "データの切り替え(&O)", "file0", "datasets", 7),
     Generated("SD", "file7", "datasets"),
     Item("D1", "データフォルダを開く", 0, "file0", "datasets"),
-    Menu("file5", "ファイル保存(&F)", "file0", "export", 5),     // caption as the result list's own file5
-    Item("TextOut1", "TEXTファイル(&T)", 1, "file5", "export"),  // name ours
-    Item("TextOut2", "CSVファイル(&C)", 2, "file5", "export"),   // name ours
+    Menu("file5", "ファイル保存(&F)", "file0", "export", 5),          // caption as the result list's own file5
+    Item("TextOut1", "TEXTファイル(&T)", 1, "file5", "export"),       // name ours
+    Item("TextOut2", "CSVファイル(&C)", 2, "file5", "export"),        // name ours
+    Item("TextOut3", "iCalendarファイル(&I)", 3, "file5", "export"),  // name ours
     Item("TextOutView1", "ファイル保存先フォルダを開く", 8, "file0", "export"),            // name ours
     Menu("Inport0", "別のデータの取り込み(&I)", "file0", "main"),                          // name ours
     Menu("tesma1Inport", "テスマ1データの取り込み(&A)", "Inport0", "previous_import", 3),  // name ours
@@ -57,6 +58,7 @@ constexpr MenuItemSpec kItems[] = {
     Item("tesma1Tuika", "現在のデータに追加", 1, "tesma1Inport", "previous_import"),       // name ours
     Item("tesma1Sinki", "新規のデータを作成", 2, "tesma1Inport", "previous_import"),       // name ours
     Item("CsvInport1", "CSVデータの取り込み(&C)", 0, "Inport0", "csv_import"),             // name ours
+    Item("IcalInport1", "iCalendarデータの取り込み(&L)", 0, "Inport0", "ical_import"),     // name ours
     Item("file4", "データゴミ箱(&D)", 4, "file0", "trash"),
     Item("exit1", "テスマの終了(&X)", 10, "file0", "main"),
 

@@ -36,7 +36,7 @@ struct MenuItemSpec {
   const char* checkGroup = "";
   // The module that carries the item out: "main", "datasets", "repair", "selection", "entry",
   // "word_list", "external_editor", "extraction", "alarms", "zodiac_calendar", "my_calendar",
-  // "definition_editor", "choice_list_editor", "password_window", "export", "csv_import",
+  // "definition_editor", "choice_list_editor", "password_window", "export", "csv_import", "ical_import",
   // "previous_import", "trash", "backup", "restore", "help", "online".
   const char* owner = "main";
   MenuItemKind kind = MenuItemKind::Command;

@@ -70,6 +70,7 @@ void TForm1::ColorClick(int tag) {
 void TForm1::HyojiColorSetCon() {
   const int scheme = app_.shared.display.colorScheme;
   MenuCheckCon("color", scheme);
+  conventions_->ApplyWindowScheme();
   ApplyColors(grid1_, scheme);
   ApplyColors(memo1_, scheme);
   // The current cell keeps the grid's own selection colour whatever the scheme.

@@ -19,19 +19,16 @@
 
 namespace tesma {
 
-int TForm1::MarkedCount() const {
-  int n = 0;
-  for (const auto& e : viewEntries_) n += e.marked ? 1 : 0;
-  return n;
-}
+int TForm1::MarkedCount() const { return viewList_.MarkedCount(); }
 
 void TForm1::Check_con() {
   if (ViewCount() == 0) return;
-  ItiranType& e = viewEntries_[static_cast<std::size_t>(CurrentRow() - 1)];
-  e.marked = !e.marked;
+  const int index = CurrentRow() - 1;
+  const bool marked = !viewList_.Marked(index);
+  viewList_.SetMarked(index, marked);
   model_->NumbersChanged();
   Check_countCon();
-  Announce(e.marked ? "ﾁｪｯｸ" : "ﾁｪｯｸ ﾅｼ");
+  Announce(marked ? "ﾁｪｯｸ" : "ﾁｪｯｸ ﾅｼ");
 }
 
 void TForm1::Check_countCon() {
@@ -44,7 +41,7 @@ void TForm1::Check_countCon() {
 }
 
 void TForm1::AllHyoji_Chk_Con(bool mark) {
-  for (auto& e : viewEntries_) e.marked = mark;
+  viewList_.MarkAll(mark);
   model_->NumbersChanged();
   Check_countCon();
   SetItemEnabled("searthen5", !mark && ViewCount() > 0);
@@ -52,14 +49,19 @@ void TForm1::AllHyoji_Chk_Con(bool mark) {
   Announce(mark ? "すべて選択" : "全行選択解除");
 }
 
-void TForm1::SeratCopyCon() {
+bool TForm1::SeratCopyCon() {
   std::vector<ItiranType>& buffer = app_.session.copyBuffer;
-  buffer.clear();
-  for (const auto& e : viewEntries_) {
-    if (e.marked) buffer.push_back(e);
+  try {
+    // The marked rows need not have been on screen: they are read from the store now.
+    buffer = viewList_.MarkedEntries();
+  } catch (const TesmaError& e) {
+    // What was copied before stays the one to paste.
+    app_.store.ReportDatabaseError(e.what());
+    return false;
   }
   SetItemEnabled("searthen3", !buffer.empty());
   Announce(std::to_string(buffer.size()) + "件のコピー");
+  return true;
 }
 
 void TForm1::SeratCutCon() {
@@ -69,7 +71,11 @@ void TForm1::SeratCutCon() {
     return;
   }
   std::vector<ItiranType> before = app_.session.copyBuffer;
-  SeratCopyCon();
+  if (!SeratCopyCon()) {
+    // Nothing may be deleted that could not be copied.
+    GridYmiage("", CurrentRow(), 0);
+    return;
+  }
   if (!SeratDelCon(false)) {
     // Nothing was cut: what was copied before stays the one to paste.
     app_.session.copyBuffer = std::move(before);
@@ -99,10 +105,9 @@ bool TForm1::SeratDelCon(bool confirm) {
     // One transaction: the marked entries go to the trash together or not at all, and the first
     // failure ends the loop with one message.
     Transaction transaction(store.M1db());
-    for (const auto& e : viewEntries_) {
-      if (!e.marked) continue;
-      if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, dataName)) withAlarm.push_back(e.idNo);
-      deleted += store.M1db().Execute("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(e.idNo)});
+    for (std::int32_t idNo : viewList_.MarkedIds()) {
+      if (HasActiveEntryAlarm(app_.session.alarmList, idNo, dataName)) withAlarm.push_back(idNo);
+      deleted += store.M1db().Execute("UPDATE YoteiTable SET DelChk=1 WHERE idNo=?", {Value(idNo)});
     }
     transaction.Commit();
   } catch (const TesmaError& e) {
@@ -183,7 +188,8 @@ void TForm1::SeartHensyuCon(int tag) {
     case 1:
       return SeratCutCon();
     case 2:
-      return SeratCopyCon();
+      SeratCopyCon();
+      return;
     case 3:
       return SeratPasteCon();
     case 4:

@@ -1,7 +1,5 @@
 // TForm1: the start-up sequence, run once when the main window first shows.
 
-#include <sqlite3.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QTableView>
@@ -152,7 +150,7 @@ bool TForm1::StartUpSteps() {
       passwordSet = store.LoadStartupPassword(name);
       break;
     } catch (const TesmaError& e) {
-      if (std::string_view(e.what()).find(EngineConditionText(SQLITE_BUSY)) == std::string_view::npos) throw;
+      if (!MeansLocked(e.what())) throw;
       if (!app_.dialogs.YesNo(std::string(e.what()) + "\r\nもう一度試しますか", "確認")) return false;
     }
   }

@@ -39,23 +39,34 @@ void TForm1::DataSQLSet() {
 void TForm1::DataSet() {
   // The dates travel as bound numbers; the sort keys were checked against the field names and are
   // turned into columns by the store, so nothing typed or stored reaches the SQL text.
-  const std::string sql =
-      "SELECT * FROM YoteiTable WHERE timeline > ? AND timeline < ? AND IFNULL(DelChk, 0) = 0 ORDER BY " +
-      OrderByOf(sortKeys_);
-  Rows rows;
   try {
-    rows = app_.store.M1db().Select(sql, {Value(viewRange_.first - 1), Value(viewRange_.last + 1)});
+    viewList_.Load(app_.store.M1db(), viewRange_, sortKeys_);
   } catch (const TesmaError& e) {
     // The previous list stays on screen.
     app_.store.ReportDatabaseError(e.what());
-    return;
   }
-  viewEntries_ = EntriesOf(rows);
+}
+
+void TForm1::ViewListSetUp() {
+  viewList_.SetCells([this](const ItiranType& e) {
+    std::vector<std::string> cells;
+    cells.reserve(columnList_.size());
+    for (const TeigiType& d : columnList_) {
+      cells.push_back(
+          CellText(d.fieldName, e, [this](int list, int position) { return app_.store.ChoiceText(list, position); }));
+    }
+    return cells;
+  });
+  // Rows are read while the grid paints, where no message box may open: the report waits until the
+  // paint is over.
+  viewList_.SetFailureReport([this](const std::string& text) {
+    QTimer::singleShot(0, this, [this, text] { app_.store.ReportDatabaseError(text); });
+  });
 }
 
 void TForm1::GridHyoji() {
   // A refresh clears every check mark.
-  for (auto& e : viewEntries_) e.marked = false;
+  viewList_.MarkAll(false);
   model_->Reset();
   const bool any = ViewCount() > 0;
   // The memo pane takes part in Tab order only when there is something to read in it.
@@ -88,7 +99,7 @@ int TForm1::CurrentColumn() const {
 void TForm1::MemoShowRow(int row) {
   if (row >= 1 && row <= ViewCount()) {
     // Memos written through a text file carry CR LF; the pane shows plain lines.
-    QString memo = QString::fromStdString(viewEntries_[static_cast<std::size_t>(row - 1)].Memo);
+    QString memo = QString::fromStdString(viewList_.At(row - 1).entry.Memo);
     memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memo1_->setPlainText(memo);
   } else {
@@ -115,6 +126,8 @@ void TForm1::GridSet() {
       SetCaption("searthen8", d.displayName + "を開く     Ctrl+F4");
     }
   }
+  // The cell texts held were made for the old columns.
+  viewList_.Forget();
   model_->Reset();
 }
 
@@ -140,10 +153,9 @@ std::string TForm1::HeaderText(int column) const {
 
 std::string TForm1::NumberCellText(int row) const {
   if (row < 1 || row > ViewCount()) return {};
-  const ItiranType& e = viewEntries_[static_cast<std::size_t>(row - 1)];
   std::string text = std::to_string(row);
-  if (e.marked) text += "C";
-  if (HasActiveEntryAlarm(app_.session.alarmList, e.idNo, app_.store.CurrentDataName())) text += "A";
+  if (viewList_.Marked(row - 1)) text += "C";
+  if (HasActiveEntryAlarm(app_.session.alarmList, viewList_.IdAt(row - 1), app_.store.CurrentDataName())) text += "A";
   return text;
 }
 
@@ -151,17 +163,17 @@ std::string TForm1::RawCellText(int column, int row) const {
   if (row < 1 || row > ViewCount()) return {};
   if (column == 0) return NumberCellText(row);
   if (column > static_cast<int>(columnList_.size())) return {};
-  const ItiranType& e = viewEntries_[static_cast<std::size_t>(row - 1)];
-  return CellText(columnList_[static_cast<std::size_t>(column - 1)].fieldName, e,
-                  [this](int list, int position) { return app_.store.ChoiceText(list, position); });
+  const std::vector<std::string>& cells = viewList_.At(row - 1).cells;
+  const auto c = static_cast<std::size_t>(column - 1);
+  return c < cells.size() ? cells[c] : std::string();
 }
 
 std::string TForm1::CellStr(int column, int row) const {
   if (column == 0) return RawCellText(0, row);
   if (row < 1 || row > ViewCount() || column > static_cast<int>(columnList_.size())) return {};
   const std::string& field = columnList_[static_cast<std::size_t>(column - 1)].fieldName;
-  return CellReading(HeaderText(column), field, RawCellText(column, row),
-                     viewEntries_[static_cast<std::size_t>(row - 1)], app_.session.simpleReading);
+  const std::string text = RawCellText(column, row);
+  return CellReading(HeaderText(column), field, text, viewList_.At(row - 1).entry, app_.session.simpleReading);
 }
 
 void TForm1::ARarmHyojiCon() { model_->NumbersChanged(); }
@@ -203,7 +215,17 @@ void TForm1::ApplyColumnWidths() {
     }
     return;
   }
-  if (widths.empty()) return;
+  if (widths.empty()) {
+    // None set by the user: each column fits its header and the usual length of its cells in the
+    // zoom level's font, without reading the rows.
+    applyingWidths_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      const std::string field = c == 0 ? "no" : columnList_[static_cast<std::size_t>(c - 1)].fieldName;
+      grid1_->setColumnWidth(c, FittingColumnWidth(*grid1_, c, QString::fromStdString(TypicalCellText(field))));
+    }
+    applyingWidths_ = false;
+    return;
+  }
   applyingWidths_ = true;
   const int limit = grid1_->viewport()->width() - 20;
   for (int i = 1; i <= FieldCount(widths) && i <= model_->columnCount(); ++i) {

@@ -120,6 +120,17 @@ std::string CellText(std::string_view field, const ItiranType& e, const ChoiceTe
   return {};
 }
 
+std::string TypicalCellText(std::string_view field) {
+  if (field == "no") return "999CA";
+  if (field == "idno") return "999999";
+  if (field == "timeline") return "12/31(水)";
+  if (field == "time1" || field == "time2") return "2359";
+  if (field.size() == 7 && field.substr(0, 6) == "select") return "登録なし";
+  if (field == "url") return "https://www.example.jp/";
+  // A subject, a place or a line of text: a few words.
+  return "会議室で打合せ";
+}
+
 std::string DateReading(std::int32_t date, bool simpleReading) {
   if (!IsCalendarDate(date)) return {};
   std::string text = std::to_string(MonthOf(date)) + "月" + std::to_string(DayOf(date)) + "日";

@@ -48,6 +48,9 @@ bool ColumnShown(std::string_view field, bool displayFlag, int viewKind);
 using ChoiceTextFn = std::function<std::string(int list, int position)>;
 // The grid text of a field's cell ("timeline" as 3/19(土), times as stored, choices as their text).
 std::string CellText(std::string_view field, const ItiranType& entry, const ChoiceTextFn& choiceText);
+// Text as long as a field's cells usually are, for a column's width where the user has set none
+// ("no" is the number column, with its mark and alarm letters).
+std::string TypicalCellText(std::string_view field);
 // "3月19日", followed by a full-width blank, the weekday and "曜" when simple reading is off.
 std::string DateReading(std::int32_t date, bool simpleReading);
 // A stored time spoken: "9時 5分"; empty when it is not a valid time.

@@ -1,5 +1,8 @@
 #include "speech/deferred_speech.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include "speech/speech.h"
 
 namespace tesma {
@@ -22,8 +25,18 @@ void DeferredAnnouncer::Fire() {
   if (!prefix_.isEmpty()) text = text.isEmpty() ? prefix_ : prefix_ + QLatin1Char(' ') + text;
   prefix_.clear();
   pending_.clear();
+  if (CoveredByModalWindow(this)) return;
   speech_.VoiceStop();
   speech_.VoiceSpeak(text.toStdString());
+}
+
+bool CoveredByModalWindow(const QObject* speaker) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return false;
+  for (const QObject* o = speaker; o != nullptr; o = o->parent()) {
+    if (o->isWidgetType()) return static_cast<const QWidget*>(o)->window() != modal;
+  }
+  return false;
 }
 
 QString SpokenCaption(const QString& caption) {

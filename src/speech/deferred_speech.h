@@ -31,6 +31,11 @@ class DeferredAnnouncer : public QObject {
   QString prefix_;
 };
 
+// Whether a modal window other than the one speaker belongs to (through its parents) has come up.
+// A text still waiting for such a covered window is not said: the window on top opens with words of
+// its own, which would cut it off after its first sounds.
+bool CoveredByModalWindow(const QObject* speaker);
+
 // A caption as it is spoken: without the accelerator marker ("&&" stands for "&"), tabs as blanks.
 QString SpokenCaption(const QString& caption);
 

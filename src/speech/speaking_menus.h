@@ -19,4 +19,9 @@ void AttachSpeakingMenus(QMenuBar& bar, Speech& speech);
 // checked and " 使用不可" when it cannot be chosen.
 QString MenuItemReading(const QAction& action);
 
+// An item's caption as the menu shows it: the key written at its end after a run of blanks becomes
+// the shortcut column's text, after a tab, as Qt lays out a QAction's shortcut; a caption that names
+// no key stays as it is. "登録            F5" → "登録\tF5"; "(&0) 標準" unchanged.
+QString MenuItemShownText(const QString& caption);
+
 }  // namespace tesma

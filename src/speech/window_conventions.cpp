@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -25,7 +26,9 @@
 #include "common/geometry.h"
 #include "common/text.h"
 #include "speech/caret_reading.h"
+#include "speech/deferred_speech.h"
 #include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/number_entry.h"
 #include "speech/speech.h"
 
@@ -110,6 +113,7 @@ WindowConventions::WindowConventions(QWidget* window, WindowContext context)
   speechTimer_.setInterval(kSpeechDelayMs);
   connect(&speechTimer_, &QTimer::timeout, this, &WindowConventions::Fire);
   Watch(window);
+  focusFrame_ = new FocusFrame(window);
 }
 
 WindowConventions::~WindowConventions() = default;
@@ -256,6 +260,7 @@ void WindowConventions::Fire() {
   // The prefix is used up by the announcement that is heard, not by one a later request replaced.
   if (pendingHasPrefix_) firstPrefix_.clear();
   pendingHasPrefix_ = false;
+  if (CoveredByModalWindow(window_)) return;
   Voice().VoiceStop();
   Voice().VoiceSpeak(pendingSpeech_);
 }
@@ -507,6 +512,8 @@ bool WindowConventions::CloseRequested(QCloseEvent* event) {
 
 void WindowConventions::FirstShow() {
   shown_ = true;
+  // Before the controls: those that set colours of their own start from the window's.
+  ApplyWindowScheme();
   for (QWidget* widget : window_->findChildren<QWidget*>()) {
     ApplyDisplay(widget);
     Adopt(widget);
@@ -530,8 +537,15 @@ void WindowConventions::Adopt(QWidget* widget) {
   }
 }
 
+void WindowConventions::ApplyWindowScheme() {
+  const int scheme = Shared().display.colorScheme;
+  ApplyWindowColors(window_, scheme);
+  focusFrame_->SetColor(FocusColor(scheme));
+}
+
 void WindowConventions::ApplyDisplay(QWidget* control) const {
   const DisplayState& display = Shared().display;
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) UseWideCaret(edit);
   if (auto* grid = qobject_cast<QTableView*>(control)) {
     ApplyColors(grid, display.colorScheme);
     ApplyGridSize(grid, display.zoomLevel);
@@ -543,6 +557,16 @@ void WindowConventions::ApplyDisplay(QWidget* control) const {
       qobject_cast<QAbstractItemView*>(control)) {
     ApplyColors(control, display.colorScheme);
     ApplyFontSize(control, display.zoomLevel);
+  }
+  if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
+      qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+      qobject_cast<QAbstractButton*>(control)) {
+    // The style draws the edge of a field, a button or a check box a shade darker than the window
+    // colour it is given: on the scheme's background that edge would vanish; in the text colour it
+    // shows where the control is.
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, ForeColor(display.colorScheme));
+    control->setPalette(palette);
   }
 }
 

@@ -43,6 +43,7 @@ class QTextEdit;
 namespace tesma {
 
 class Dialogs;
+class FocusFrame;
 class GeometryKeeper;
 
 // Runs the work of a Qt entry point (slot, event handler, timer) so that no error crosses a Qt frame:
@@ -147,6 +148,10 @@ class WindowConventions : public QObject {
   void KeepColumnWidths(QTableView* grid, const std::string& blockKey, const std::string& columnKeys);
   // The colours and sizes on one control (the window's controls get them when it first shows).
   void ApplyDisplay(QWidget* control) const;
+  // The colour scheme on the window as a whole, its menus and its focus frame, again after the
+  // scheme has changed (the window does it itself when it first shows).
+  void ApplyWindowScheme();
+  const FocusFrame& Focus() const { return *focusFrame_; }
   // RowHeight at the current zoom level, for one-line controls.
   int RowHeight() const;
 
@@ -216,6 +221,7 @@ class WindowConventions : public QObject {
   bool geometryErrorShown_ = false;
   std::unique_ptr<GeometryKeeper> geometry_;
   std::vector<ColumnStore> columnStores_;
+  FocusFrame* focusFrame_;
 };
 
 }  // namespace tesma

@@ -45,6 +45,8 @@ TableCheck CheckTableFile(Connection& db, const std::string& table, bool quick) 
     std::string problems = db.CheckTable(table, quick);
     return {problems.empty() ? TableState::Sound : TableState::Problems, problems};
   } catch (const TesmaError& e) {
+    // Another program holding the file says nothing of its pages; the caller's retry is the answer.
+    if (MeansLocked(e.what())) throw;
     return {TableState::Unreadable, e.what()};
   }
 }

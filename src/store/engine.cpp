@@ -431,6 +431,11 @@ void Connection::ClearStatementCache() {
   cache_.clear();
 }
 
+bool MeansLocked(std::string_view errorText) {
+  return errorText.find(EngineConditionText(SQLITE_BUSY)) != std::string_view::npos ||
+         errorText.find(EngineConditionText(SQLITE_LOCKED)) != std::string_view::npos;
+}
+
 std::string EngineConditionText(int resultCode) {
   switch (resultCode & 0xff) {
     case SQLITE_FULL:
@@ -661,6 +666,53 @@ Rows Connection::Select(std::string_view sql, const Params& params) {
   sqlite3_stmt* stmt = Prepare(sql, true);
   Bind(stmt, params);
   return ReadRows(stmt);
+}
+
+void Connection::ForEachRow(std::string_view sql, const Params& params,
+                            const std::function<void(const StatementRow&)>& each) {
+  sqlite3_stmt* stmt = Prepare(sql, true);
+  Bind(stmt, params);
+  const StatementRow row(stmt);
+  int rc;
+  try {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
+  } catch (...) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    throw;
+  }
+  FinishStep(stmt, rc);
+}
+
+int StatementRow::ColumnIndex(std::string_view name) const {
+  const int columns = sqlite3_column_count(stmt_);
+  for (int i = 0; i < columns; ++i) {
+    if (EqualsNoCase(sqlite3_column_name(stmt_, i), name)) return i;
+  }
+  return -1;
+}
+
+bool StatementRow::IsNullAt(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+Value StatementRow::At(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(stmt_, column));
+    case SQLITE_NULL:
+      return Value();
+    default:
+      return Value(std::string(TextAt(column)));
+  }
+}
+
+std::string_view StatementRow::TextAt(int column) const {
+  const int type = sqlite3_column_type(stmt_, column);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
+  const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+  return p ? std::string_view(p, n) : std::string_view();
 }
 
 std::int64_t Connection::LastInsertId() { return sqlite3_last_insert_rowid(Db()); }

@@ -85,6 +85,23 @@ struct ColumnInfo {
 
 class TableCursor;
 
+// The row a statement stands on while Connection::ForEachRow steps it: cells are read where the engine
+// holds them, so a long result is never copied as a whole. Valid only during the call it is given to.
+class StatementRow {
+ public:
+  // -1 when the result has no column of that name (letter case ignored).
+  int ColumnIndex(std::string_view name) const;
+  bool IsNullAt(int column) const;
+  Value At(int column) const;
+  // A text cell without a copy; empty for any other cell.
+  std::string_view TextAt(int column) const;
+
+ private:
+  friend class Connection;
+  explicit StatementRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  sqlite3_stmt* stmt_;
+};
+
 // What a repair saved of one table. lost is the number of rows the table's indexes name that could not
 // be read, or -1 when no index could tell; unreadableParts counts the stretches of rows stepped over.
 struct RepairResult {
@@ -98,6 +115,10 @@ struct RepairResult {
 // The user's words for an engine result code: one text for each of full, read-only, locked, damaged
 // and unreadable; empty for any other code.
 std::string EngineConditionText(int resultCode);
+
+// Whether an error's text says that another program holds the file (busy or locked), which a retry
+// may cure and which says nothing of the file's pages.
+bool MeansLocked(std::string_view errorText);
 
 class Connection {
  public:
@@ -125,6 +146,8 @@ class Connection {
   // table are routed to the table's own file. Throws TesmaError with the engine's message.
   int Execute(std::string_view sql, const Params& params = {});
   Rows Select(std::string_view sql, const Params& params = {});
+  // Steps a row-returning statement and hands each row to each, in result order.
+  void ForEachRow(std::string_view sql, const Params& params, const std::function<void(const StatementRow&)>& each);
   std::int64_t LastInsertId();
   // Replaces the in-memory table name with the result of selectSql (a TEMP table).
   void SelectIntoMemory(std::string_view name, std::string_view selectSql, const Params& params = {});

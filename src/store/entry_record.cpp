@@ -1,6 +1,7 @@
 #include "store/entry_record.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/text.h"
 #include "store/engine.h"
@@ -22,36 +23,82 @@ Value TimeValue(const std::string& time) { return time.empty() ? Value() : Value
 
 }  // namespace
 
+namespace {
+
+// Where each field of an entry stands in a result; -1 for a column the result lacks.
+struct EntryColumns {
+  int idNo, timeline, time1, time2, url, memo;
+  int koumoku[10], select[3];
+
+  template <class Result>
+  explicit EntryColumns(const Result& result)
+      : idNo(result.ColumnIndex("idNo")),
+        timeline(result.ColumnIndex("timeline")),
+        time1(result.ColumnIndex("time1")),
+        time2(result.ColumnIndex("time2")),
+        url(result.ColumnIndex("URL")),
+        memo(result.ColumnIndex("Memo")) {
+    for (int i = 0; i < 10; ++i) koumoku[i] = result.ColumnIndex("koumoku" + std::to_string(i + 1));
+    for (int i = 0; i < 3; ++i) select[i] = result.ColumnIndex("select" + std::to_string(i + 1));
+  }
+};
+
+// cell(c) gives the cell's accessor: IsNull(), Text() (a text without a copy, else empty), Value().
+template <class CellOf>
+ItiranType EntryFrom(const EntryColumns& at, const CellOf& cell) {
+  // Texts are taken from the result without an intermediate value; a number stored in a text column
+  // still reads as its digits.
+  auto text = [&cell](int c) -> std::string {
+    if (c < 0 || cell.IsNull(c)) return {};
+    std::string_view t = cell.Text(c);
+    return t.empty() ? TextOf(cell.At(c)) : std::string(t);
+  };
+  auto number = [&cell](int c) { return c < 0 ? 0 : IntOf(cell.At(c)); };
+  auto digits = [&cell](int c) { return c < 0 ? std::string() : TextOf(cell.At(c)); };
+  ItiranType e;
+  e.idNo = number(at.idNo);
+  e.timeline = number(at.timeline);
+  e.time1 = digits(at.time1);
+  e.time2 = digits(at.time2);
+  for (int i = 0; i < 10; ++i) e.koumoku[static_cast<std::size_t>(i)] = text(at.koumoku[i]);
+  for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = number(at.select[i]);
+  e.URL = text(at.url);
+  e.Memo = text(at.memo);
+  return e;
+}
+
+struct RowsCells {
+  const Rows& rows;
+  int r;
+  bool IsNull(int c) const { return rows.IsNullAt(r, c); }
+  std::string_view Text(int c) const { return rows.TextAt(r, c); }
+  Value At(int c) const { return rows.At(r, c); }
+};
+
+struct StatementCells {
+  const StatementRow& row;
+  bool IsNull(int c) const { return row.IsNullAt(c); }
+  std::string_view Text(int c) const { return row.TextAt(c); }
+  Value At(int c) const { return row.At(c); }
+};
+
+}  // namespace
+
 std::vector<ItiranType> EntriesOf(const Rows& rows) {
   std::vector<ItiranType> entries;
   entries.reserve(static_cast<std::size_t>(rows.RowCount()));
-  const int idNo = rows.ColumnIndex("idNo"), timeline = rows.ColumnIndex("timeline"), time1 = rows.ColumnIndex("time1"),
-            time2 = rows.ColumnIndex("time2"), url = rows.ColumnIndex("URL"), memo = rows.ColumnIndex("Memo");
-  int koumoku[10], select[3];
-  for (int i = 0; i < 10; ++i) koumoku[i] = rows.ColumnIndex("koumoku" + std::to_string(i + 1));
-  for (int i = 0; i < 3; ++i) select[i] = rows.ColumnIndex("select" + std::to_string(i + 1));
-  // Texts are taken from the result without an intermediate value; a number stored in a text column
-  // still reads as its digits.
-  auto text = [&rows](int r, int c) -> std::string {
-    if (c < 0 || rows.IsNullAt(r, c)) return {};
-    std::string_view t = rows.TextAt(r, c);
-    return t.empty() ? TextOf(rows.At(r, c)) : std::string(t);
-  };
-  auto number = [&rows](int r, int c) { return c < 0 ? 0 : IntOf(rows.At(r, c)); };
-  auto digits = [&rows](int r, int c) { return c < 0 ? std::string() : TextOf(rows.At(r, c)); };
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    ItiranType e;
-    e.idNo = number(r, idNo);
-    e.timeline = number(r, timeline);
-    e.time1 = digits(r, time1);
-    e.time2 = digits(r, time2);
-    for (int i = 0; i < 10; ++i) e.koumoku[static_cast<std::size_t>(i)] = text(r, koumoku[i]);
-    for (int i = 0; i < 3; ++i) e.select[static_cast<std::size_t>(i)] = number(r, select[i]);
-    e.URL = text(r, url);
-    e.Memo = text(r, memo);
-    entries.push_back(std::move(e));
-  }
+  const EntryColumns at(rows);
+  for (int r = 0; r < rows.RowCount(); ++r) entries.push_back(EntryFrom(at, RowsCells{rows, r}));
   return entries;
+}
+
+void ForEachEntry(Connection& db, std::string_view sql, const Params& params,
+                  const std::function<void(ItiranType&&)>& each) {
+  std::optional<EntryColumns> at;
+  db.ForEachRow(sql, params, [&](const StatementRow& row) {
+    if (!at) at.emplace(row);
+    each(EntryFrom(*at, StatementCells{row}));
+  });
 }
 
 void PostEntry(TableCursor& table, const ItiranType& entry, MemoField memo) {

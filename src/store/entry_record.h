@@ -6,11 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/value.h"
 
 namespace tesma {
 
+class Connection;
 class Rows;
 class TableCursor;
 
@@ -29,6 +34,10 @@ struct ItiranType {
 // Every row of a YoteiTable result, in result order. A column the result lacks reads as empty or 0,
 // NULL as empty or 0, and a number stored in a text column as its digits.
 std::vector<ItiranType> EntriesOf(const Rows& rows);
+// The same for each row of a YoteiTable query as the engine steps it, without a copy of the result.
+// Throws TesmaError.
+void ForEachEntry(Connection& db, std::string_view sql, const std::vector<Value>& params,
+                  const std::function<void(ItiranType&&)>& each);
 
 // Whether PostEntry writes the memo: an entry window without a memo row never showed it, so the
 // stored memo stays.

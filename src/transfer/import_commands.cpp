@@ -9,6 +9,7 @@
 #include "common/text_file.h"
 #include "store/data_module.h"
 #include "transfer/csv_import.h"
+#include "transfer/ical.h"
 #include "transfer/tesma1_data.h"
 
 namespace tesma {
@@ -82,6 +83,46 @@ ImportOutcome CsvInportCon(DataModule& store, Dialogs& dialogs, const std::vecto
     return ImportOutcome::StayOpen;
   }
   dialogs.Message("取り込みが完了しました\nテスマを終了します");
+  return ImportOutcome::Imported;
+}
+
+ImportOutcome IcalInportCon(DataModule& store, Dialogs& dialogs, const std::filesystem::path& file, std::int32_t from,
+                            std::int32_t to, const NewDataSetRunner& newDataSet) {
+  if (from <= 0 || to <= 0 || from > to) {
+    dialogs.Message("取り込む期間の日付が正しくありません");
+    return ImportOutcome::StayOpen;
+  }
+  IcalReadResult read;
+  try {
+    read = ReadIcalFile(file, from, to);
+  } catch (const TesmaError& e) {
+    dialogs.Message(e.what());
+    return ImportOutcome::StayOpen;
+  }
+  const std::string notice = IcalReadNotice(read);
+  if (read.occurrences.empty()) {
+    dialogs.Message("この期間に取り込む予定がありません" + (notice.empty() ? "" : "\n" + notice));
+    return ImportOutcome::StayOpen;
+  }
+  if (!dialogs.YesNo((notice.empty() ? "" : notice + "\n") + std::to_string(read.occurrences.size()) +
+                     "件の予定を取り込みますか")) {
+    return ImportOutcome::StayOpen;
+  }
+  if (newDataSet) {
+    if (!newDataSet()) return ImportOutcome::StayOpen;
+    store.SettleNewDataSet();
+  }
+  RememberDataSet(store);
+  IcalImportResult result;
+  try {
+    result =
+        ImportIcal(store.M1db(), read.occurrences, DefaultIcalFields(store.Definitions()), store.CurrentDataName());
+  } catch (const TesmaError& e) {
+    dialogs.Message(e.what());
+    return ImportOutcome::StayOpen;
+  }
+  dialogs.Message("取り込みが完了しました (追加 " + std::to_string(result.added) + "件、更新 " +
+                  std::to_string(result.updated) + "件)\nテスマを終了します");
   return ImportOutcome::Imported;
 }
 

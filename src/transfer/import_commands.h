@@ -1,9 +1,11 @@
 #pragma once
 
-// The two import commands of the main window and the CSV window, without their windows: the checks and
-// messages, the data set they go into, the append in one transaction, and what ends the program.
+// The import commands of the main window, the CSV window and the iCalendar window, without their
+// windows: the checks and messages, the data set they go into, the append in one transaction, and what
+// ends the program.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,5 +37,11 @@ ImportOutcome Tesma1InportCon(DataModule& store, Dialogs& dialogs, const NewData
 ImportOutcome CsvInportCon(DataModule& store, Dialogs& dialogs, const std::vector<CsvRecord>& records,
                            const std::vector<std::string>& mapping, bool headerLine, const NewDataSetRunner& newDataSet,
                            std::int32_t today);
+
+// The iCalendar window's import: the occurrences of the file's events from `from` to `to` (yyyymmdd)
+// into the current data set, or into a new one when newDataSet is given. What the reading left out is
+// said in the question before anything is written.
+ImportOutcome IcalInportCon(DataModule& store, Dialogs& dialogs, const std::filesystem::path& file, std::int32_t from,
+                            std::int32_t to, const NewDataSetRunner& newDataSet);
 
 }  // namespace tesma

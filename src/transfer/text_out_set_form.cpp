@@ -20,6 +20,7 @@
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
 #include "store/data_module.h"
+#include "transfer/ical.h"
 
 namespace tesma {
 
@@ -76,6 +77,64 @@ class FieldChoiceModel final : public QAbstractTableModel {
   std::vector<bool> checked_;
 };
 
+// No, the text of the event and 設定名, the field it comes from: one row each for SUMMARY, LOCATION and
+// DESCRIPTION.
+class IcalMappingModel final : public QAbstractTableModel {
+ public:
+  static constexpr char kNone[] = "出力しない";
+
+  IcalMappingModel(const DefinitionTable& definitions, QObject* parent) : QAbstractTableModel(parent) {
+    const IcalFields defaults = DefaultIcalFields(definitions);
+    fields_ = {defaults.summary, defaults.location, defaults.description};
+    for (const TeigiType& d : definitions) {
+      if (d.fieldName.rfind("koumoku", 0) == 0) choices_.push_back({d.fieldName, d.displayName});
+    }
+  }
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole && index.column() == 0) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    static const char* const kTexts[] = {"SUMMARY (件名)", "LOCATION (場所)", "DESCRIPTION (内容とメモ)"};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (index.column() == 0) return QString::number(index.row() + 1);
+    if (index.column() == 1) return QString::fromUtf8(kTexts[row]);
+    return QString::fromStdString(CaptionOf(fields_[row]));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kHeaders[] = {"No", "iCalendar", "設定名"};
+    return section >= 0 && section < 3 ? QString::fromUtf8(kHeaders[section]) : QVariant();
+  }
+  // The next text field for the row, after the last one none; returns its caption.
+  std::string Next(int row) {
+    std::string& field = fields_[static_cast<std::size_t>(row)];
+    std::size_t at = choices_.size();
+    for (std::size_t i = 0; i < choices_.size(); ++i) {
+      if (choices_[i].first == field) at = i;
+    }
+    if (at == choices_.size()) {
+      field = choices_.empty() ? std::string() : choices_.front().first;
+    } else {
+      field = at + 1 < choices_.size() ? choices_[at + 1].first : std::string();
+    }
+    Q_EMIT dataChanged(index(row, 2), index(row, 2));
+    return CaptionOf(field);
+  }
+  IcalFields Fields() const { return {.summary = fields_[0], .location = fields_[1], .description = fields_[2]}; }
+
+ private:
+  std::string CaptionOf(const std::string& field) const {
+    for (const auto& [name, caption] : choices_) {
+      if (name == field) return caption;
+    }
+    return kNone;
+  }
+  std::array<std::string, 3> fields_;
+  std::vector<std::pair<std::string, std::string>> choices_;
+};
+
 namespace {
 
 constexpr MenuBarItem kMenus[] = {
@@ -93,22 +152,28 @@ TTextOutSetF::TTextOutSetF(AppContext& app, int mode, std::vector<std::int32_t> 
     : QDialog(parent), app_(app), mode_(mode), ids_(std::move(ids)), extractedOnly_(extractedOnly) {
   app_.ReturnText().clear();
   const bool csv = mode_ == kCsvTag;
+  const bool ical = mode_ == kIcalTag;
   const std::size_t count = ReadExportSet(app_.store.M1db(), ids_, extractedOnly_).size();
 
   conventions_ = new WindowConventions(this, app_.Window());
   WindowConventions& c = *conventions_;
-  c.SetTitle(csv ? "CSV書き出し" : "テキスト書き出し");
+  c.SetTitle(ical ? "iCalendar書き出し" : csv ? "CSV書き出し" : "テキスト書き出し");
   WindowBuilder form(c);
   grid1_ = new QTableView(this);
-  model_ = new FieldChoiceModel(ExportFieldRows(app_.store.Definitions(), csv), grid1_);
-  grid1_->setModel(model_);
+  if (ical) {
+    icalModel_ = new IcalMappingModel(app_.store.Definitions(), grid1_);
+    grid1_->setModel(icalModel_);
+  } else {
+    model_ = new FieldChoiceModel(ExportFieldRows(app_.store.Definitions(), csv), grid1_);
+    grid1_->setModel(model_);
+  }
   GridOptions options;
   options.focusLeadIn = [] { return std::string("書出し定義設定"); };
   form.Grid(grid1_, {.caption = "書出し定義設定", .name = "Grid1", .label = false}, options);
   comboBox1_ = form.Combo({.caption = "書出方法", .name = "ComboBox1", .labelName = "Label1"});
   comboBox1_->addItems({QString::fromUtf8("個別書出"), QString::fromUtf8("連結書出")});
   comboBox1_->setCurrentIndex(0);
-  comboBox1_->setEnabled(!csv && count > 1);
+  comboBox1_->setEnabled(!csv && !ical && count > 1);
   button1_ = form.Button({.caption = "書き出し実行", .name = "Button1", .tag = kWriteTag});
   button2_ = form.Button({.caption = "キャンセル", .name = "Button2", .tag = kCancelTag});
   menus_ = new WindowMenuBar(c, kMenus, [this](const MenuBarItem& item) { MenuClick(item.tag); });
@@ -120,7 +185,8 @@ TTextOutSetF::TTextOutSetF(AppContext& app, int mode, std::vector<std::int32_t> 
   connect(button1_, &QPushButton::clicked, this, [this] { conventions_->Guarded([this] { WriteCon(); }); });
   connect(button2_, &QPushButton::clicked, this, [this] { close(); });
   c.SetKeyHandler([this](QWidget* control, QKeyEvent* key) {
-    if (control == grid1_ && key->key() == Qt::Key_Space && grid1_->currentIndex().column() == 1) {
+    const int column = grid1_->currentIndex().column();
+    if (control == grid1_ && key->key() == Qt::Key_Space && (column == 1 || (icalModel_ && column == 2))) {
       ToggleCheck();
       return true;
     }
@@ -138,6 +204,7 @@ std::filesystem::path TTextOutSetF::ExportFolder() const {
 void TTextOutSetF::ToggleCheck() {
   const int row = grid1_->currentIndex().row();
   if (row < 0) return;
+  if (icalModel_) return conventions_->SpeakLater("設定名 " + icalModel_->Next(row));
   conventions_->SpeakLater(std::string("出力") + (model_->Toggle(row) ? " ﾁｪｯｸ" : " ﾁｪｯｸ ﾅｼ"));
 }
 
@@ -159,12 +226,14 @@ void TTextOutSetF::FolderSetCon() {
 
 void TTextOutSetF::WriteCon() {
   std::vector<ItiranType> entries = ReadExportSet(app_.store.M1db(), ids_, extractedOnly_);
-  const ExportFields fields = model_->Checked();
   try {
-    if (mode_ == kCsvTag) {
-      WriteCsvExport(ExportFolder(), entries, fields, app_.store.Choices(), app_.session.today);
+    if (icalModel_) {
+      WriteIcalExport(ExportFolder(), entries, icalModel_->Fields(), app_.store.Choices(), app_.store.CurrentDataName(),
+                      app_.session.today, std::chrono::system_clock::to_time_t(app_.clock.Now()));
+    } else if (mode_ == kCsvTag) {
+      WriteCsvExport(ExportFolder(), entries, model_->Checked(), app_.store.Choices(), app_.session.today);
     } else {
-      WriteTextExport(ExportFolder(), entries, fields, app_.store.Choices(),
+      WriteTextExport(ExportFolder(), entries, model_->Checked(), app_.store.Choices(),
                       comboBox1_->currentIndex() == 1 ? TextMethod::Renketu : TextMethod::Kobetu);
     }
   } catch (const TesmaError& e) {
@@ -177,7 +246,7 @@ void TTextOutSetF::WriteCon() {
 
 namespace {
 
-// TEXTファイル, CSVファイル and ファイル保存先フォルダを開く of the main window.
+// TEXTファイル, CSVファイル, iCalendarファイル and ファイル保存先フォルダを開く of the main window.
 void TextOutClick(MenuHost& host, const MenuItemSpec& item) {
   AppContext& app = host.App();
   if (item.tag == 8) {
@@ -193,14 +262,11 @@ void TextOutClick(MenuHost& host, const MenuItemSpec& item) {
   }
   auto* form = dynamic_cast<TForm1*>(&host.Window());
   if (!form) return;
-  std::vector<std::int32_t> marked;
-  for (const ItiranType& e : form->ViewEntries()) {
-    if (e.marked) marked.push_back(e.idNo);
-  }
+  std::vector<std::int32_t> marked = form->MarkedIds();
   if (marked.empty()) return;
-  WindowAnswer answer = OpenWindow<TTextOutSetF>(
-      app, {}, item.tag == TTextOutSetF::kCsvTag ? TTextOutSetF::kCsvTag : TTextOutSetF::kTextTag, std::move(marked),
-      false, &host.Window());
+  const int mode =
+      item.tag == TTextOutSetF::kCsvTag || item.tag == TTextOutSetF::kIcalTag ? item.tag : TTextOutSetF::kTextTag;
+  WindowAnswer answer = OpenWindow<TTextOutSetF>(app, {}, mode, std::move(marked), false, &host.Window());
   (void)answer;
   host.ReadTitleAndRow();
 }

@@ -2,7 +2,7 @@
 // every table passes its integrity check, every settings file is the old or the new one, the entry
 // counts are the old or the new ones and the data set opens.
 //
-//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair (all when none is given)
+//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair, ical (all when none is given)
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -27,6 +27,7 @@
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "store/data_module.h"
+#include "transfer/ical.h"
 
 namespace tesma {
 namespace {
@@ -121,6 +122,20 @@ void Create(Store& s) {
 
 void Setting(Store& s) { WriteSetting(s.paths.HasetIni(), "Kill", "key20", LongValue('b')); }
 
+// A calendar file of kEntries events imported: the entries and their UIDs lie in two files, which must
+// change together.
+void IcalImport(Store& s) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//kill//EN\r\n";
+  for (int i = 0; i < kEntries; ++i) {
+    text += "BEGIN:VEVENT\r\nUID:event-" + std::to_string(i) +
+            "@kill\r\nDTSTAMP:20261219T000000Z\r\nDTSTART:20261220T090000\r\nSUMMARY:取り込み" + std::to_string(i) +
+            "\r\nDESCRIPTION:" + std::string(300, 'i') + "\r\nEND:VEVENT\r\n";
+  }
+  text += "END:VCALENDAR\r\n";
+  s.Use(kDataSet);
+  ImportIcal(s.store.M1db(), ReadIcal(text, 20261201, 20261231).occurrences, {.summary = "koumoku1"}, kDataSet);
+}
+
 // メンテナンス: both tables rebuilt row by row beside them and put in place.
 void Repair(Store& s) {
   s.Use(kDataSet);
@@ -168,6 +183,10 @@ std::string Check(const std::filesystem::path& folder, const std::string& oldHas
     auto deleted = std::get<std::int64_t>(rows.At(0, 1).v);
     if (count != kEntries && count != 2 * kEntries) return "entries: " + std::to_string(count);
     if (deleted != 0 && deleted != kEntries) return "deleted: " + std::to_string(deleted);
+    if (s.store.M1db().TableExists(kIcalUidTable)) {
+      const int uids = s.store.CountRows("SELECT uid FROM IcalUidTable");
+      if (uids != count - kEntries) return "UIDs " + std::to_string(uids) + " for entries " + std::to_string(count);
+    }
     std::vector<std::string> sets = s.store.DataSetList();
     if (std::find(sets.begin(), sets.end(), kNewDataSet) != sets.end()) {
       s.store.SwitchDataSet(kNewDataSet);
@@ -213,8 +232,8 @@ bool RunChild(const Kind& kind, const std::filesystem::path& folder, std::chrono
 int main(int argc, char** argv) {
   using namespace tesma;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  const std::vector<Kind> all = {
-      {"paste", Paste}, {"delete", Delete}, {"create", Create}, {"setting", Setting}, {"repair", Repair}};
+  const std::vector<Kind> all = {{"paste", Paste},     {"delete", Delete}, {"create", Create},
+                                 {"setting", Setting}, {"repair", Repair}, {"ical", IcalImport}};
   std::vector<Kind> kinds;
   for (int i = 2; i < argc; ++i)
     for (const Kind& k : all)

@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
+#include <QHeaderView>
 
+#include "common/geometry.h"
 #include "entry/main_input_form.h"
 #include "main_form_fixture.h"
 
@@ -655,6 +657,74 @@ TEST_F(MainFormTest, ShiftF1GoesOnToTheNextFieldAfterADataSetSwitch) {
   ASSERT_EQ(store_.CurrentDataName(), "趣味");
   Key(Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(form.SortKeys(), form.SortableFields().at(2));
+}
+
+// Enter on an item just highlighted: the item's echo is still waiting and the grid takes the focus
+// back as the menu closes; neither may be said over the window the item opens.
+TEST_F(MainFormTest, AWindowOpenedFromTheMenuIsHeardWithoutTheItemOrTheRowBeforeIt) {
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  TForm1& form = Start();
+  const struct {
+    const char* item;
+    const char* opening;
+  } cases[] = {
+      {"hizukehen1", "日にち指定ジャンプの　文字入力"},
+      {"hizukehen2", "年月日指定ジャンプの　文字入力"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Said();
+    Key(Qt::Key_Alt);
+    Key(Qt::Key_J);
+    QMenu* menu = form.Menu("hizukehen0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(SaysLastStarting("日付操作(J)"));
+    Lines heard;
+    modals_.Push([&](QWidget& window) {
+      WaitForAnnouncement();
+      heard = PrimaryOf(Said());
+      QTest::keyClick(window.findChild<QLineEdit*>(), Qt::Key_Escape);
+    });
+    menu->setActiveAction(form.Action(c.item));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(heard, Lines{c.opening});
+    EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 会議 分類1 登録なし"))
+        << "the row is read once the window has closed";
+  }
+}
+
+// Where the user has set no widths, every column shows its header and its cells whole at the zoom
+// level; a width he has set stays as he set it, at every level.
+TEST_F(MainFormTest, ColumnsFitHeaderAndCellsAtTheZoomLevelUntilTheUserSetsWidths) {
+  MakeDataSet("仕事", {{20050319, 1030, "定例会議"}});
+  for (const char* zoom : {"1", "4", "8"}) {
+    SCOPED_TRACE(zoom);
+    Setting(haset::kZoomLevel, zoom);
+    QTableView* grid = Start().Grid();
+    const QFontMetrics headerFont(grid->horizontalHeader()->font());
+    const QFontMetrics cellFont(grid->font());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+      const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+      const QString cell = grid->model()->index(0, c).data().toString();
+      SCOPED_TRACE(title.toStdString());
+      EXPECT_GT(grid->columnWidth(c), headerFont.horizontalAdvance(title));
+      EXPECT_GT(grid->columnWidth(c), cellFont.horizontalAdvance(cell));
+    }
+    form_.reset();
+  }
+  Setting(haset::kZoomLevel, "1");
+  QTableView* grid = Start().Grid();
+  // The first width the user sets makes the file; the next is kept in it.
+  grid->horizontalHeader()->resizeSection(1, 91);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(paths_.GridSizeDat()); }, 3000));
+  grid->horizontalHeader()->resizeSection(1, 90);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ColumnWidths(paths_.GridSizeDat(), "Main", "no", 1).empty(); }, 3000));
+  for (const char* zoom : {"4", "1"}) {
+    SCOPED_TRACE(zoom);
+    form_.reset();
+    Setting(haset::kZoomLevel, zoom);
+    EXPECT_EQ(Start().Grid()->columnWidth(1), 90);
+  }
 }
 
 }  // namespace

@@ -106,14 +106,14 @@ TEST(MainMenu, CheckGroupsAreNumberedByTheirTags) {
 
 TEST(MainMenu, TagsThatSharedHandlersSwitchOn) {
   const std::map<std::string, int> tags = {
-      {"file1", 1},     {"file2", 2},        {"file3", 3},        {"file4", 4},       {"file5", 5},
-      {"file6", 6},     {"file7", 7},        {"TextOutView1", 8}, {"exit1", 10},      {"TextOut1", 1},
-      {"TextOut2", 2},  {"tesma1Inport", 3}, {"tesma1Henkan", 0}, {"tesma1Tuika", 1}, {"tesma1Sinki", 2},
-      {"searthen1", 1}, {"searthen7", 7},    {"searthen8", 8},    {"EditOpen1", 2},   {"EditOpen2", 1},
-      {"Ararm1", 1},    {"Ararm2", 2},       {"calender1", 1},    {"calender2", 2},   {"kan1", 1},
-      {"kan2", 2},      {"kan3", 3},         {"select_1", 1},     {"select_3", 3},    {"Fukugen1", 1},
-      {"Fukugen2", 2},  {"info3", 1},        {"info4", 2},        {"hizukehen1", 1},  {"hizukehen3", 3},
-      {"J1", 1},        {"J6", 6},
+      {"file1", 1},       {"file2", 2},     {"file3", 3},        {"file4", 4},        {"file5", 5},
+      {"file6", 6},       {"file7", 7},     {"TextOutView1", 8}, {"exit1", 10},       {"TextOut1", 1},
+      {"TextOut2", 2},    {"TextOut3", 3},  {"tesma1Inport", 3}, {"tesma1Henkan", 0}, {"tesma1Tuika", 1},
+      {"tesma1Sinki", 2}, {"searthen1", 1}, {"searthen7", 7},    {"searthen8", 8},    {"EditOpen1", 2},
+      {"EditOpen2", 1},   {"Ararm1", 1},    {"Ararm2", 2},       {"calender1", 1},    {"calender2", 2},
+      {"kan1", 1},        {"kan2", 2},      {"kan3", 3},         {"select_1", 1},     {"select_3", 3},
+      {"Fukugen1", 1},    {"Fukugen2", 2},  {"info3", 1},        {"info4", 2},        {"hizukehen1", 1},
+      {"hizukehen3", 3},  {"J1", 1},        {"J6", 6},
   };
   for (const auto& [name, tag] : tags) EXPECT_EQ(Item(name.c_str()).tag, tag) << name;
 }
@@ -157,6 +157,7 @@ TEST(MainMenu, OwnersNameTheModuleBehindEachItem) {
                                        "password_window",
                                        "export",
                                        "csv_import",
+                                       "ical_import",
                                        "previous_import",
                                        "trash",
                                        "backup",

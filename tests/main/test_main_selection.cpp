@@ -270,5 +270,54 @@ TEST_F(MainSelectionTest, TheMemoPaneKeysDoTheEntryOperationsWithTheirOwnWords) 
   EXPECT_FALSE(form.MemoPane()->toPlainText().contains(QStringLiteral("外の文字")));
 }
 
+// A year of 100,000 entries: marks, the copy and the delete reach the rows that were never on screen.
+TEST_F(MainSelectionTest, MarkAllCopyAndDeleteReachEveryRowOfAYearOfAHundredThousand) {
+  constexpr int kRows = 100000;
+  Setting(haset::kViewKind, "4");
+  MakeDataSet("仕事");
+  OpenDataSet("仕事");
+  store_.M1db().Execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+      "INSERT INTO YoteiTable (timeline, time1, koumoku1, Memo, DelChk) "
+      "SELECT CAST(strftime('%Y%m%d', '2005-01-01', '+' || ((i * 7919) % 365) || ' days') AS INTEGER),"
+      " CASE WHEN i % 4 = 0 THEN NULL ELSE (i * 13) % 24 * 100 END, '予定' || i, 'メモ' || i, 0 FROM n",
+      {kRows});
+  // The order the year is shown in, as the whole period's query gives it.
+  const std::vector<ItiranType> year = EntriesOf(store_.M1db().Select(
+      "SELECT * FROM YoteiTable WHERE timeline > 20041231 AND timeline < 20060101 AND IFNULL(DelChk, 0) = 0 "
+      "ORDER BY " +
+      OrderByOf("timeline,time1")));
+  store_.M1db().Disconnect();
+  store_.SetCurrentDataName({});
+  TForm1& form = Start();
+  ASSERT_EQ(form.ViewCount(), kRows);
+
+  // The last row, far past anything shown, is read for the memo pane when the cursor gets there.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(form.CurrentRow(), kRows);
+  EXPECT_EQ(form.MemoPane()->toPlainText().toStdString(), year.back().Memo);
+  EXPECT_EQ(form.EntryId(kRows), year.back().idNo);
+
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form.MarkedCount(), kRows);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(SaysLast("100000件のコピー"));
+  const std::vector<ItiranType>& copied = app_.session.copyBuffer;
+  ASSERT_EQ(copied.size(), year.size());
+  for (std::size_t i = 0; i < year.size(); ++i) {
+    ASSERT_EQ(copied[i].idNo, year[i].idNo) << i;
+    ASSERT_EQ(copied[i].timeline, year[i].timeline) << i;
+    ASSERT_EQ(copied[i].time1, year[i].time1) << i;
+    ASSERT_EQ(copied[i].koumoku[0], year[i].koumoku[0]) << i;
+    ASSERT_EQ(copied[i].Memo, year[i].Memo) << i;
+  }
+
+  dialogs_.ExpectYesNo(true, "選択された 100000件のデータを 削除しますか\n※削除されたデータは　ゴミ箱に入ります");
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(SaysLastStarting("100000件の　削除 "));
+  EXPECT_EQ(form.ViewCount(), 0);
+  EXPECT_EQ(Stored("DelChk = 1").size(), static_cast<std::size_t>(kRows));
+}
+
 }  // namespace
 }  // namespace tesma

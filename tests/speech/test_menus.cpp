@@ -4,14 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "speech/display_scheme.h"
 #include "speech/recording_output.h"
 #include "speech/speaking_menus.h"
 #include "window_test.h"
@@ -46,6 +49,31 @@ TEST(MenuItemReading, CaptionWithoutMarkerThenCheckThenDisabled) {
     action.setChecked(c.checked);
     action.setEnabled(c.enabled);
     EXPECT_EQ(MenuItemReading(action).toStdString(), c.spoken);
+  }
+}
+
+TEST(MenuItemShownText, AKeySetOffByBlanksGoesToTheShortcutColumn) {
+  const struct {
+    const char* caption;
+    const char* shown;
+  } cases[] = {
+      {"登録            F5", "登録\tF5"},
+      {"データ追加(&A)　　　　　　F2", "データ追加(&A)\tF2"},
+      {"４週間前へ(&U)　　　Ctrl+PageUp", "４週間前へ(&U)\tCtrl+PageUp"},
+      {"データ削除(&D)              Ctrl+D   ", "データ削除(&D)\tCtrl+D"},
+      // Qt's own shortcut after a caption padded with nothing but blanks.
+      {"データの抽出            \tF5", "データの抽出\tF5"},
+      {"エディタで訂正\tCtrl+F3", "エディタで訂正\tCtrl+F3"},
+      // No key: one blank belongs to the caption, and words are not keys.
+      {"(&0) 標準", "(&0) 標準"},
+      {"日間 表示(&D)", "日間 表示(&D)"},
+      {"何日前後(&P)マイナス1で1日前に移動", "何日前後(&P)マイナス1で1日前に移動"},
+      {"URL  を開く", "URL  を開く"},
+      {"F5", "F5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(MenuItemShownText(QString::fromUtf8(c.caption)).toStdString(), c.shown);
   }
 }
 
@@ -146,6 +174,52 @@ TEST_F(MenuBarTest, MenusAddedLaterSpeakToo) {
   Key(Qt::Key_Down);
   EXPECT_TRUE(Says(Announced("ソート(O) 日付 ﾁｪｯｸ")));
   Key(Qt::Key_Escape);
+}
+
+// Where the text drawn in a row of a painted menu starts again after the widest gap in it.
+int ShortcutColumnStart(const QImage& image, const QRect& row, const QColor& background) {
+  int gapStart = -1, bestGap = 0, start = -1;
+  for (int x = row.left(), run = 0; x <= row.right(); ++x) {
+    bool blank = true;
+    for (int y = row.top(); y <= row.bottom() && blank; ++y) blank = image.pixelColor(x, y) == background;
+    if (blank) {
+      if (run++ == 0) gapStart = x;
+    } else {
+      if (run > bestGap && gapStart > row.left() + 4) {
+        bestGap = run;
+        start = x;
+      }
+      run = 0;
+    }
+  }
+  return start;
+}
+
+TEST_F(MenuBarTest, MenusTakeTheWindowsSchemeAndLineTheirKeysUp) {
+  ApplyWindowColors(&window_, 2);
+  auto* edit = window_.menuBar()->addMenu(QStringLiteral("データ編集(&E)"));
+  const QAction* items[] = {
+      edit->addAction(QString::fromUtf8("データ追加(&A)　　　　　　F2")),
+      edit->addAction(QString::fromUtf8("データ閲覧            Enter")),
+      edit->addAction(QString::fromUtf8("データ切り取り(&T)         Ctrl+X")),
+  };
+  edit->popup(window_.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+  EXPECT_EQ(edit->palette().color(QPalette::Window), BackColor(2));
+  EXPECT_EQ(edit->palette().color(QPalette::WindowText), ForeColor(2));
+  EXPECT_EQ(edit->palette().color(QPalette::Highlight), FocusColor(2));
+  const QImage painted = edit->grab().toImage();
+  std::vector<int> starts;
+  for (const QAction* item : items) {
+    // Clear of the frame and of the highlight, which no item has here.
+    const QRect row = edit->actionGeometry(const_cast<QAction*>(item)).adjusted(0, 2, -4, -2);
+    starts.push_back(ShortcutColumnStart(painted, row, BackColor(2)));
+  }
+  EXPECT_GT(starts[0], 0);
+  // The same place, but for the glyphs' own side bearings.
+  const auto [first, last] = std::minmax_element(starts.begin(), starts.end());
+  EXPECT_LE(*last - *first, 2) << starts[0] << " " << starts[1] << " " << starts[2];
+  edit->close();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "speech/caret_reading.h"
 #include "speech/cp932_guard.h"
 #include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/test_window.h"
 #include "speech/window_conventions.h"
 #include "test_support.h"
@@ -823,6 +826,59 @@ TEST_F(ConventionsTest, StoredColumnWidthsOfTheZoomLevelAreApplied) {
   EXPECT_EQ(ColumnWidths(file, TestWindow::kGeometryKey, TestWindow::kColumnKeys, 2), "41,51,90,71");
   EXPECT_EQ(ColumnWidths(file, TestWindow::kGeometryKey, TestWindow::kColumnKeys, 1),
             "41,51,61,71");  // other levels kept
+}
+
+// The contrast ratio of WCAG 2.x between two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether every pixel of the band is in colour.
+bool Painted(const QImage& image, const QRect& band, const QColor& colour) {
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) {
+      if (image.pixelColor(x, y) != colour) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(ConventionsTest, EverySchemeShowsTheFocusAsAWideFrameThatStandsOutAndAWideCaret) {
+  for (int scheme = 1; scheme <= kColorSchemeCount; ++scheme) {
+    SCOPED_TRACE(scheme);
+    shared_.display.colorScheme = scheme;
+    Open();
+    QLineEdit* field = window_->Subject();
+    const QColor focus = window_->Conventions().Focus().Framed() == field ? FocusColor(scheme) : QColor();
+    ASSERT_TRUE(focus.isValid()) << "the frame is around the focused field";
+    EXPECT_GE(Contrast(focus, field->palette().color(QPalette::Base)), 4.5);
+    EXPECT_GE(Contrast(focus, window_->palette().color(QPalette::Window)), 4.5);
+    EXPECT_GE(Contrast(focus, field->parentWidget()->palette().color(QPalette::Window)), 4.5);
+    // The frame as painted: three pixels on each side of the field, in the focus colour.
+    const int w = FocusFrame::kWidth;
+    ASSERT_GE(w, 3);
+    const QRect r = field->geometry();
+    QImage painted = field->parentWidget()->grab().toImage();
+    EXPECT_TRUE(Painted(painted, QRect(r.center().x() - 5, r.top() - w, 10, w), focus));
+    EXPECT_TRUE(Painted(painted, QRect(r.center().x() - 5, r.bottom() + 1, 10, w), focus));
+    EXPECT_TRUE(Painted(painted, QRect(r.left() - w, r.center().y() - 2, w, 4), focus));
+    EXPECT_TRUE(Painted(painted, QRect(r.right() + 1, r.center().y() - 2, w, 4), focus));
+    // The caret: two pixels or more, in the text colour, which stands out from the field as much as
+    // anything not text must (3:1).
+    EXPECT_GE(field->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field), 2);
+    EXPECT_GE(window_->Memo()->cursorWidth(), 2);
+    EXPECT_GE(Contrast(field->palette().color(QPalette::Text), field->palette().color(QPalette::Base)), 3.0);
+    // The frame goes with the focus.
+    Focus(window_->Memo());
+    EXPECT_EQ(window_->Conventions().Focus().Framed(), window_->Memo());
+    painted = field->parentWidget()->grab().toImage();
+    EXPECT_FALSE(Painted(painted, QRect(r.center().x() - 5, r.top() - w, 10, w), focus));
+  }
 }
 
 }  // namespace
