@@ -29,7 +29,7 @@ class NoDialogs final : public Dialogs {
     shown.push_back(text);
     return Answer::Cancel;
   }
-  bool ChooseFolder(std::string&) override { return false; }
+  bool ChooseFolder(std::string&, const std::string&) override { return false; }
   std::string ChooseFile(const std::string&, const std::string&, const std::string&) override { return {}; }
   std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
   std::vector<std::string> shown;

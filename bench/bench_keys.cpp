@@ -37,7 +37,7 @@ class CountingDialogs final : public Dialogs {
     ++shown;
     return Answer::Cancel;
   }
-  bool ChooseFolder(std::string&) override {
+  bool ChooseFolder(std::string&, const std::string&) override {
     ++shown;
     return false;
   }

@@ -37,7 +37,7 @@ class NoDialogs final : public Dialogs {
     shown.push_back(text);
     return Answer::Cancel;
   }
-  bool ChooseFolder(std::string& path) override {
+  bool ChooseFolder(std::string& path, const std::string&) override {
     shown.push_back("folder chooser at " + path);
     return false;
   }

@@ -119,7 +119,7 @@ std::string TBackupF::BackupListReading() const {
 
 void TBackupF::ChooseFolderCon() {
   std::string chosen = folder_.string();
-  if (!app_.dialogs.ChooseFolder(chosen)) return;
+  if (!app_.dialogs.ChooseFolder(chosen, kFolderChooserTitle)) return;
   std::error_code ec;
   if (!std::filesystem::is_directory(chosen, ec)) {
     if (!app_.dialogs.YesNo(chosen + " はありません。作成しますか")) return;

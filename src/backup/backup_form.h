@@ -29,6 +29,7 @@ class TBackupF final : public QDialog {
   static constexpr int kAutoOnTag = 1;
   static constexpr int kAutoOffTag = 2;
   static constexpr int kExitTag = 10;
+  static constexpr char kFolderChooserTitle[] = "バックアップするドライブやフォルダの選択";
 
   TBackupF(AppContext& app, QWidget* parent);
   ~TBackupF() override;

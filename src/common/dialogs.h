@@ -19,14 +19,15 @@ class Dialogs {
  public:
   enum class Answer { Ok, Yes, No, Cancel };
   static constexpr const char* kDefaultTitle = "確認";
+  static constexpr const char* kFolderTitle = "フォルダを選択してください。";
 
   virtual ~Dialogs() = default;
   virtual void Message(const std::string& text, const std::string& title = kDefaultTitle) = 0;
   virtual bool YesNo(const std::string& text, const std::string& title = kDefaultTitle) = 0;
   virtual Answer YesNoCancel(const std::string& text, const std::string& title = kDefaultTitle) = 0;
-  // The folder chooser titled "フォルダを選択してください。", opening at path; on OK path becomes the
+  // The folder chooser, opening at path and saying its title when it opens; on OK path becomes the
   // chosen folder and the result is true.
-  virtual bool ChooseFolder(std::string& path) = 0;
+  virtual bool ChooseFolder(std::string& path, const std::string& title = kFolderTitle) = 0;
   // The file-open chooser; empty when cancelled. filter as Qt writes it ("テキスト (*.txt)").
   virtual std::string ChooseFile(const std::string& title, const std::string& startFolder,
                                  const std::string& filter) = 0;

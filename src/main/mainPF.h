@@ -104,7 +104,7 @@ class TForm1 final : public QMainWindow {
 
   // ---- navigation and reading ----
   void GridYmiage(const std::string& leadIn, int row, int column);
-  void ReadTitleAndRow();
+  void ReadTitleAndRow(const std::string& leadIn = {});
   void PageUpDownHizukeIdo(int direction, bool large);
   void Touroku_Hizuke_Move(int direction);
   // The modes of HizukeJunpCon, as the hizukehen items' Tags.

@@ -59,7 +59,9 @@ void TForm1::GridYmiage(const std::string& leadIn, int row, int column) {
   Announce(leadIn + " " + rest);
 }
 
-void TForm1::ReadTitleAndRow() { GridYmiage(CaptionHyojiStr(), CurrentRow(), CurrentColumn()); }
+void TForm1::ReadTitleAndRow(const std::string& leadIn) {
+  GridYmiage(leadIn + CaptionHyojiStr(), CurrentRow(), CurrentColumn());
+}
 
 void TForm1::ControlEnter(QWidget* control) {
   if (control == grid1_) ReadTitleAndRow();

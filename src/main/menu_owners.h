@@ -42,8 +42,9 @@ class MenuHost {
   // The definitions and choice lists are read again and the grid rebuilt on them, then the view
   // (after the definitions were registered).
   virtual void ReloadDefinitions() = 0;
-  // The view's title and the current row are said again (after a window closed).
-  virtual void ReadTitleAndRow() = 0;
+  // The view's title and the current row are said again (after a window closed), after leadIn when
+  // the window's outcome is worth a word of its own ("保存 終わり ").
+  virtual void ReadTitleAndRow(const std::string& leadIn = {}) = 0;
   // The entry clipboard may have changed: the paste item follows it.
   virtual void CopyBufferChanged() {}
   // The trash item is enabled again by the number of entries in the trash.

@@ -94,7 +94,7 @@ void TForm1::StandardInstall() {
 void TForm1::CustomInstall() {
   Dialogs& dialogs = *conventions_->Context().dialogs;
   std::string chosen = environment_.home.string();
-  if (!dialogs.ChooseFolder(chosen)) return;
+  if (!dialogs.ChooseFolder(chosen, kFolderChooserTitle)) return;
   // Every chosen folder gets the item's own folder inside it, as a drive would.
   if (!dialogs.YesNo(chosen + "に" + ini_.appFolderPath + "を作成し、その中にインストールしますか")) return;
   fs::path folder = fs::path(chosen) / RelativePathOf(ini_.appFolderPath);

@@ -26,6 +26,7 @@ class TForm1 final : public QDialog {
  public:
   static constexpr int kStandardTag = 1;
   static constexpr int kCustomTag = 2;
+  static constexpr char kFolderChooserTitle[] = "インストールするドライブやフォルダの選択";
 
   TForm1(const WindowContext& context, SetupEnvironment environment, const std::string& itemName, ShortcutIni ini,
          QWidget* parent = nullptr);

@@ -193,8 +193,8 @@ Dialogs::Answer QtDialogs::YesNoCancel(const std::string& text, const std::strin
   }
 }
 
-bool QtDialogs::ChooseFolder(std::string& path) {
-  SpeakingFileDialog dialog(speech_, QString::fromUtf8(kFolderTitle), Q(path));
+bool QtDialogs::ChooseFolder(std::string& path, const std::string& title) {
+  SpeakingFileDialog dialog(speech_, Q(title), Q(path));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

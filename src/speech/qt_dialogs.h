@@ -20,7 +20,6 @@ class QtDialogs final : public Dialogs {
   static constexpr const char* kYes = "はい";
   static constexpr const char* kNo = "いいえ";
   static constexpr const char* kCancel = "キャンセル";
-  static constexpr const char* kFolderTitle = "フォルダを選択してください。";
 
   explicit QtDialogs(Speech& speech) : speech_(speech) {}
 
@@ -29,7 +28,7 @@ class QtDialogs final : public Dialogs {
   void Message(const std::string& text, const std::string& title = kDefaultTitle) override;
   bool YesNo(const std::string& text, const std::string& title = kDefaultTitle) override;
   Answer YesNoCancel(const std::string& text, const std::string& title = kDefaultTitle) override;
-  bool ChooseFolder(std::string& path) override;
+  bool ChooseFolder(std::string& path, const std::string& title = kFolderTitle) override;
   std::string ChooseFile(const std::string& title, const std::string& startFolder, const std::string& filter) override;
   // A progress window that says once what it is doing (its title) and offers キャンセル.
   std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string& title) override;

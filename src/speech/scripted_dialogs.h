@@ -85,8 +85,8 @@ class ScriptedDialogs final : public Dialogs {
   Answer YesNoCancel(const std::string& text, const std::string& title = kDefaultTitle) override {
     return Take(Kind::YesNoCancel, title, text).answer;
   }
-  bool ChooseFolder(std::string& path) override {
-    Expected e = Take(Kind::ChooseFolder, "フォルダを選択してください。", path);
+  bool ChooseFolder(std::string& path, const std::string& title = kFolderTitle) override {
+    Expected e = Take(Kind::ChooseFolder, title, path);
     if (e.chosen.empty()) return false;
     path = e.chosen;
     return true;

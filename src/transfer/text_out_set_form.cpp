@@ -267,8 +267,7 @@ void TextOutClick(MenuHost& host, const MenuItemSpec& item) {
   const int mode =
       item.tag == TTextOutSetF::kCsvTag || item.tag == TTextOutSetF::kIcalTag ? item.tag : TTextOutSetF::kTextTag;
   WindowAnswer answer = OpenWindow<TTextOutSetF>(app, {}, mode, std::move(marked), false, &host.Window());
-  (void)answer;
-  host.ReadTitleAndRow();
+  host.ReadTitleAndRow(answer.text == TTextOutSetF::kSaved ? answer.text : std::string());
 }
 
 const MenuOwnerRegistration kExportMenu{{.owner = "export", .handler = TextOutClick}};

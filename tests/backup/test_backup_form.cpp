@@ -84,7 +84,10 @@ TEST_F(BackupFormTest, AChosenDestinationThatDoesNotExistIsMadeOnlyWhenTheUserSa
   OpenBackup([&](TBackupF& backup) {
     dialogs_.ExpectFolder(chosen.string());
     dialogs_.ExpectYesNo(false);
+    const std::size_t before = dialogs_.ShownPrompts().size();
     backup.Action("Folder1")->trigger();
+    ASSERT_GT(dialogs_.ShownPrompts().size(), before);
+    EXPECT_EQ(dialogs_.ShownPrompts()[before].title, "バックアップするドライブやフォルダの選択");
     EXPECT_FALSE(std::filesystem::exists(chosen));
     EXPECT_EQ(backup.Memo1()->toPlainText().toStdString(), BackUpPh().string());
 

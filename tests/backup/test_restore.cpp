@@ -158,7 +158,7 @@ TEST_F(RestoreTest, AKillDuringTheRestoreLeavesDatWhole) {
     void Message(const std::string&, const std::string&) override {}
     bool YesNo(const std::string&, const std::string&) override { return true; }
     Answer YesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
-    bool ChooseFolder(std::string&) override { return false; }
+    bool ChooseFolder(std::string&, const std::string&) override { return false; }
     std::string ChooseFile(const std::string&, const std::string&, const std::string&) override { return {}; }
     std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override {
       class Kill final : public CopyProgress {

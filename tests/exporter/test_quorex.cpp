@@ -60,7 +60,7 @@ class QuorexDialogs : public Dialogs {
     ADD_FAILURE() << text;
     return Answer::Cancel;
   }
-  bool ChooseFolder(std::string&) override {
+  bool ChooseFolder(std::string&, const std::string&) override {
     ADD_FAILURE() << "folder chooser";
     return false;
   }

@@ -27,7 +27,7 @@ class YesDialogs final : public tesma::Dialogs {
   void Message(const std::string&, const std::string&) override {}
   bool YesNo(const std::string&, const std::string&) override { return true; }
   Answer YesNoCancel(const std::string&, const std::string&) override { return Answer::Yes; }
-  bool ChooseFolder(std::string&) override { return false; }
+  bool ChooseFolder(std::string&, const std::string&) override { return false; }
   std::string ChooseFile(const std::string&, const std::string&, const std::string&) override { return {}; }
   std::unique_ptr<tesma::CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/sjis.h"
 #include "common/text.h"
 #include "common/text_file.h"
@@ -109,6 +112,47 @@ TEST_F(ManualTest, EveryMenuItemOfTheMainWindowHasItsSection) {
       EXPECT_TRUE(section->title.find(other) != std::string::npos || section->text.find(other) != std::string::npos)
           << other << " is not in " << section->title;
     }
+  }
+}
+
+// The windows the main window opens for a task of their own: each has its chapter, which quotes what
+// the window says and asks, so the reader can tell the words apart when they come.
+TEST_F(ManualTest, EveryTaskWindowHasAChapterWithItsOwnWords) {
+  struct Case {
+    const char* chapter;
+    std::vector<const char*> words;
+  } cases[] = {
+      {"書き出しの画面",
+       {"テキスト書き出し", "CSV書き出し", "書出し定義設定", "出力 ﾁｪｯｸ ﾅｼ", "個別書出", "連結書出",
+        "書き出し先フォルダ設定", "保存 終わり"}},
+      {"CSV取り込みの画面",
+       {"CSVファイル 1行目の　選択", "項目名あり", "取り込み元", "読み込み先", "取り込みなし", "F5",
+        "取り込みを実行しますか", "取り込み選択が１件もありません", "CSV書式エラー行:", "CSV時刻エラー行:"}},
+      {"定義設定の画面",
+       {"ﾌｨｰﾙﾄﾞ", "規定名", "ｱﾗｰﾑ", "F3", "項目移動", "定義規定", "定義を更新しますか",
+        "編集中の定義設定を登録せずにデータ表に戻りますか"}},
+      {"選択肢の設定の画面",
+       {"の　設定", "登録なし", "F2", "ｱｸｾｽｷｰ　ｸﾘｱ", "既存", "新規", "変更", "分類設定を更新しますか",
+        "編集中の分類設定を登録せずにデータ表に戻りますか"}},
+      {"起動パスワード設定の画面",
+       {"新規パスワードの　文字入力", "更新パスワード", "パスワードが違います", "新規パスワードを設定しますか",
+        "パスワードを解除しますか"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    std::string text;
+    for (std::size_t n = 0; n < book_->chapters.size(); ++n) {
+      if (book_->chapters[n].title != c.chapter) continue;
+      text = book_->chapters[n].text;
+      for (const auto& s : book_->sections) {
+        if (s.chapter == static_cast<int>(n)) text += "\n" + s.title + "\n" + s.text;
+      }
+    }
+    if (text.empty()) {
+      ADD_FAILURE() << "no chapter " << c.chapter;
+      continue;
+    }
+    for (const char* word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
   }
 }
 

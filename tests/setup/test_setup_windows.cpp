@@ -239,6 +239,8 @@ TEST_F(SetupWindowsTest, CustomInstallMakesTheItemsFolderInsideTheChosenOne) {
     // The question refused at each step leaves nothing installed.
     dialogs_.ExpectFolder("");
     Button(w, "Button2")->click();
+    ASSERT_FALSE(dialogs_.ShownPrompts().empty());
+    EXPECT_EQ(dialogs_.ShownPrompts().back().title, "インストールするドライブやフォルダの選択");
     dialogs_.ExpectFolder(chosen.string())
         .ExpectYesNo(false, chosen.string() + "にテスマ2を作成し、その中にインストールしますか");
     Button(w, "Button2")->click();

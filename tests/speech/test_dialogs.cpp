@@ -217,6 +217,16 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
   EXPECT_EQ(path, (folder_ / "バックアップ").string());
 }
 
+TEST_F(ChooserTest, FolderChooserShowsAndSaysTheTitleItIsGiven) {
+  std::string path = folder_.Path().string();
+  WhileShown<QFileDialog>([&] { return Boxes().ChooseFolder(path, "バックアップするドライブやフォルダの選択"); },
+                          [&](QFileDialog& dialog) {
+                            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バックアップするドライブやフォルダの選択"));
+                            EXPECT_TRUE(Says(Announced("バックアップするドライブやフォルダの選択")));
+                            Key(Qt::Key_Escape);
+                          });
+}
+
 TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {
   std::string path = folder_.Path().string();
   bool chosen =

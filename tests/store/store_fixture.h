@@ -39,7 +39,7 @@ class RecordingDialogs : public Dialogs {
     ADD_FAILURE() << "unexpected question: " << text;
     return Answer::Cancel;
   }
-  bool ChooseFolder(std::string&) override {
+  bool ChooseFolder(std::string&, const std::string&) override {
     ADD_FAILURE() << "unexpected folder chooser";
     return false;
   }

@@ -63,7 +63,11 @@ TEST_F(TextOutSetFormTest, TheBaseFolderIsChosenAskedForAndStored) {
   const std::string chosen = (program_ / "共有").string();
   dialogs_.ExpectFolder(chosen);
   dialogs_.ExpectYesNo(true, "書き出し先フォルダを" + chosen + "しますか");
+  const std::size_t before = dialogs_.ShownPrompts().size();
   window.Menus().Action("FolderSet1")->trigger();
+  ASSERT_GT(dialogs_.ShownPrompts().size(), before);
+  EXPECT_EQ(dialogs_.ShownPrompts()[before].title, "フォルダを選択してください。")
+      << "the export keeps the common title";
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kExportFolder), chosen);
   EXPECT_EQ(window.Menus().Action("FolderName1")->text().toStdString(), chosen + "/TESMA2TEXT");
   window.Button1()->click();
@@ -78,6 +82,7 @@ TEST_F(TextOutSetFormTest, TheMainWindowExportsItsMarkedEntriesAndOpensTheFolder
   dialogs_.ExpectMessage("ファイル保存先フォルダがありません");
   Menu("TextOutView1");
   EXPECT_TRUE(shell_.opened.empty());
+  EXPECT_TRUE(SaysLastStarting(form.CaptionHyojiStr() + " ")) << "no lead-in when nothing was saved";
 
   Key(Qt::Key_Space);  // marks the current row
   modals_.Push([&](QWidget& w) {
@@ -87,6 +92,7 @@ TEST_F(TextOutSetFormTest, TheMainWindowExportsItsMarkedEntriesAndOpensTheFolder
     window->Button1()->click();
   });
   Menu("TextOut2");
+  EXPECT_TRUE(SaysLastStarting("保存 終わり " + form.CaptionHyojiStr() + " "));
   std::filesystem::path folder = Docs() / "TESMA2TEXT" / "CSV" / "20050319_001";
   EXPECT_TRUE(std::filesystem::exists(folder / "20050319.csv"));
   EXPECT_EQ(SplitLines(Cp932Decode(test::ReadBytes(folder / "20050319.csv"))).size(), 2u) << "the header and one entry";
