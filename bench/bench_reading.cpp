@@ -25,7 +25,7 @@ class SilentDialogs : public Dialogs {
   void Message(const std::string& text, const std::string&) override { throw std::runtime_error(text); }
   bool YesNo(const std::string&, const std::string&) override { return false; }
   Answer YesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
-  bool ChooseFolder(std::string&) override { return false; }
+  bool ChooseFolder(std::string&, const std::string&) override { return false; }
   std::string ChooseFile(const std::string&, const std::string&, const std::string&) override { return {}; }
   std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
 };
