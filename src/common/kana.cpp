@@ -167,8 +167,9 @@ bool AppendKanaOf(std::string_view letters, std::string& out) {
       continue;
     }
     if (c == '\'') {
-      ++i;  // a separator, as in ken'i
-      continue;
+      // A separator belongs after n (ken'i, taken below); anywhere else it spells nothing, and dropping it
+      // would let a pattern character that followed it lose what it repeats.
+      return false;
     }
     if (c == 'n' && !IsVowel(next) && next != 'y') {
       // ん: nn, n', n before a consonant and n at the end. Hepburn's nn before a vowel (onna) is ん

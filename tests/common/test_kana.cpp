@@ -90,6 +90,9 @@ const ConditionCase kConditionCases[] = {
     {"会議", nullptr},
     {"kai議", nullptr},
     {"pdf", nullptr},
+    // A separator that follows no n spells nothing: dropped, it would leave * with nothing to repeat.
+    {"'*o", nullptr},
+    {"ken'i", "けんい"},
     {"[a-z]+", nullptr},
     {"\\.txt", nullptr},
     {"123", nullptr},
