@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "main/mainPF.h"
 #include "main/main_grid_delegate.h"
 #include "main/main_grid_model.h"
+#include "main/main_grid_scroll_bar.h"
 #include "main/main_menu.h"
 #include "main/menu_owners.h"
 #include "speech/display_scheme.h"
@@ -65,6 +67,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   model_ = new MainGridModel(*this, grid1_);
   grid1_->setModel(model_);
   grid1_->setItemDelegate(new MainGridDelegate(grid1_));
+  DrawInBands(*grid1_->verticalScrollBar());
   PrepareGrid(grid1_);
   // The grid takes no typed text: the input method stays off while a cell is current.
   grid1_->setAttribute(Qt::WA_InputMethodEnabled, false);

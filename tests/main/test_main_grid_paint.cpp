@@ -3,9 +3,11 @@
 // and after the font, the column widths and the day have changed under what was kept.
 
 #include <QImage>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "main/main_grid_delegate.h"
+#include "main/main_grid_scroll_bar.h"
 #include "main_form_fixture.h"
 
 namespace tesma {
@@ -90,6 +92,40 @@ TEST_F(MainGridPaintTest, TheNextDayAndTheCurrentCellOnAnotherRowLookAsTheStanda
   // Without the focus the current cell is drawn as selected only.
   form_->MemoPane()->setFocus();
   ExpectSameAsStandard("the focus in the memo pane");
+}
+
+// The scroll bar drawn band by band has the pixels of one drawn whole: bars shorter and far taller than
+// a band, the slider at either end and between, disabled, in the grid's colour schemes.
+TEST_F(MainGridPaintTest, TheScrollBarDrawnInBandsLooksAsTheStyleDrawsItWhole) {
+  ASSERT_NE(dynamic_cast<BandedScrollBarStyle*>(form_->Grid()->verticalScrollBar()->style()), nullptr);
+  struct Case {
+    int height;
+    int value;
+    bool enabled;
+  };
+  const Case cases[] = {{40, 0, true},    {BandedScrollBarStyle::kBandRows, 50, true},
+                        {500, 0, true},   {500, 37, true},
+                        {500, 100, true}, {1001, 63, true},
+                        {700, 20, false}};
+  for (int scheme : {1, 5, 8}) {
+    form_->ColorClick(scheme);
+    for (const Case& c : cases) {
+      QScrollBar bar(Qt::Vertical);
+      bar.setPalette(form_->Grid()->palette());
+      bar.resize(bar.sizeHint().width(), c.height);
+      bar.setRange(0, 100);
+      bar.setPageStep(30);
+      bar.setValue(c.value);
+      bar.setEnabled(c.enabled);
+      const QImage whole = bar.grab().toImage();
+      DrawInBands(bar);
+      const QImage banded = bar.grab().toImage();
+      const std::string what = "scheme " + std::to_string(scheme) + ", " + std::to_string(c.height) + " high at " +
+                               std::to_string(c.value) + (c.enabled ? "" : ", disabled");
+      ASSERT_FALSE(whole.isNull()) << what;
+      EXPECT_TRUE(banded == whole) << what << ": " << FirstDifference(banded, whole);
+    }
+  }
 }
 
 }  // namespace
