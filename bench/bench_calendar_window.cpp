@@ -18,29 +18,12 @@
 namespace tesma {
 namespace {
 
-class NoDialogs final : public Dialogs {
- public:
-  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
-  bool YesNo(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  Answer YesNoCancel(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return Answer::Cancel;
-  }
-  bool ChooseFolder(std::string&, const std::string&) override { return false; }
-  std::string ChooseFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
-  std::vector<std::string> shown;
-};
-
 struct CalendarBench {
   std::filesystem::path folder = bench::MakeFolder();
   Paths paths{folder};
   FixedClock clock{FromLocal(2026, 12, 19, 9, 0)};
   RecordingSpeech speech = MakeRecordingSpeech(true);
-  NoDialogs dialogs;
+  bench::NoDialogs dialogs;
   bench::NoShell shell;
   DataModule store{paths, dialogs, clock};
   AppContext app{paths, clock, *speech.speech, dialogs, shell, store};

@@ -20,35 +20,9 @@
 namespace tesma {
 namespace {
 
-// A prompt during the benchmark means the prepared program folder is not what start-up expects: it is
-// written down and given the cautious answer, and the run fails afterwards.
-class NoDialogs final : public Dialogs {
- public:
-  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
-  bool YesNo(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  Answer YesNoCancel(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return Answer::Cancel;
-  }
-  bool ChooseFolder(std::string& path, const std::string&) override {
-    shown.push_back("folder chooser at " + path);
-    return false;
-  }
-  std::string ChooseFile(const std::string& title, const std::string&, const std::string&) override {
-    shown.push_back("file chooser " + title);
-    return {};
-  }
-  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
-
-  std::vector<std::string> shown;
-};
-
 // A program folder with the shipped definitions and one data set holding the benchmark entries, and
 // the main window started on it. Made once for all benchmarks: filling 100,000 rows takes seconds.
-struct MainWindowBench : bench::WindowBench<NoDialogs> {
+struct MainWindowBench : bench::WindowBench<bench::NoDialogs> {
   MainWindowBench() : WindowBench(FromLocal(2020, 6, 15, 10, 0), bench::MakeEntries(bench::kEntries)) {}
 
   // The view through the menu a user would choose, and the window idle again (its announcement said).

@@ -21,32 +21,6 @@ namespace {
 
 int gEntries = 100000;
 
-// A prompt during a benchmark means the prepared folder is not what start-up expects: it is written
-// down, given the cautious answer, and the benchmark fails.
-class NoDialogs final : public Dialogs {
- public:
-  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
-  bool YesNo(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  Answer YesNoCancel(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return Answer::Cancel;
-  }
-  bool ChooseFolder(std::string& path, const std::string&) override {
-    shown.push_back("folder chooser at " + path);
-    return false;
-  }
-  std::string ChooseFile(const std::string& title, const std::string&, const std::string&) override {
-    shown.push_back("file chooser " + title);
-    return {};
-  }
-  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
-
-  std::vector<std::string> shown;
-};
-
 // Filled by one statement, so that a million entries take seconds, not minutes.
 void InsertSpreadEntries(TableCursor& cursor) {
   cursor.GetConnection().Execute(
@@ -60,7 +34,7 @@ void InsertSpreadEntries(TableCursor& cursor) {
       {gEntries});
 }
 
-struct PaintedBench : bench::WindowBench<NoDialogs> {
+struct PaintedBench : bench::WindowBench<bench::NoDialogs> {
   PaintedBench() : WindowBench(FromLocal(2020, 6, 15, 10, 0), InsertSpreadEntries) {}
 
   QTableView* Grid() const { return form->Grid(); }

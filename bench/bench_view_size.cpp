@@ -26,37 +26,13 @@ namespace {
 
 int gEntries = 100000;
 
-class NoDialogs final : public Dialogs {
- public:
-  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
-  bool YesNo(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return false;
-  }
-  Answer YesNoCancel(const std::string& text, const std::string&) override {
-    shown.push_back(text);
-    return Answer::Cancel;
-  }
-  bool ChooseFolder(std::string& path, const std::string&) override {
-    shown.push_back("folder chooser at " + path);
-    return false;
-  }
-  std::string ChooseFile(const std::string& title, const std::string&, const std::string&) override {
-    shown.push_back("file chooser " + title);
-    return {};
-  }
-  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
-
-  std::vector<std::string> shown;
-};
-
 // The data set is written by SQL before the window starts, so that a million rows take seconds.
 struct SizedWindow {
   std::filesystem::path folder = bench::MakeFolder();
   Paths paths{folder};
   FixedClock clock{FromLocal(2020, 6, 15, 10, 0)};
   RecordingSpeech speech = MakeRecordingSpeech(true);
-  NoDialogs dialogs;
+  bench::NoDialogs dialogs;
   bench::NoShell shell;
   DataModule store{paths, dialogs, clock};
   AppContext app{paths, clock, *speech.speech, dialogs, shell, store};

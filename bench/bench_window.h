@@ -16,6 +16,7 @@
 
 #include "bench_data.h"
 #include "common/clock.h"
+#include "common/dialogs.h"
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/shell.h"
@@ -31,6 +32,32 @@ class NoShell final : public Shell {
  public:
   void Open(const std::string&) override {}
   bool Run(const std::string&, const std::vector<std::string>&, int, const Progress&) override { return false; }
+};
+
+// A prompt during a benchmark means the prepared folder is not what start-up expects: it is written
+// down, given the cautious answer, and the benchmark fails.
+class NoDialogs final : public Dialogs {
+ public:
+  void Message(const std::string& text, const std::string&) override { shown.push_back(text); }
+  bool YesNo(const std::string& text, const std::string&) override {
+    shown.push_back(text);
+    return false;
+  }
+  Answer YesNoCancel(const std::string& text, const std::string&) override {
+    shown.push_back(text);
+    return Answer::Cancel;
+  }
+  bool ChooseFolder(std::string& path, const std::string&) override {
+    shown.push_back("folder chooser at " + path);
+    return false;
+  }
+  std::string ChooseFile(const std::string& title, const std::string&, const std::string&) override {
+    shown.push_back("file chooser " + title);
+    return {};
+  }
+  std::unique_ptr<CopyProgress> ShowCopyProgress(const std::string&) override { return nullptr; }
+
+  std::vector<std::string> shown;
 };
 
 inline constexpr const char* kDataName = "仕事";

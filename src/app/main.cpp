@@ -13,6 +13,7 @@
 #include "common/desktop_open.h"
 #include "common/files.h"
 #include "common/instance_lock.h"
+#include "common/mecab_reading.h"
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "context/app_context.h"
@@ -105,7 +106,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tesma2: %s (%s)\n", paths.DataRoot().c_str(), tesma::SystemErrorText(ec.value()).c_str());
   }
   tesma::DesktopShell shell(paths.ProgramFolder());
+  // Without MeCab the program runs as before; only the search by reading is missing.
+  const std::unique_ptr<tesma::ReadingSource> readings = tesma::LoadMecabReading();
   tesma::DataModule store(paths, dialogs, clock);
+  store.M1db().SetReadingSource(readings.get());
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
   tesma::ScreenReaderWatch screenReader(app.shared, tesma::ReadSpeechSettings(paths.HasetIni()).screenReader);
   app.followScreenReader = [&screenReader](tesma::SpeechSettings::ScreenReader s) { screenReader.Follow(s); };

@@ -57,6 +57,7 @@ inline constexpr SettingKey kBackupFolder{"バックアップ設定", "フォル
 inline constexpr SettingKey kBackupListReading{"バックアップ設定", "リスト読み", "1"};
 inline constexpr SettingKey kRestoreListReading{"リストア設定", "リスト読み", "1"};
 inline constexpr SettingKey kExtractionListForm{"抽出設定", "表示設定", "2"};
+inline constexpr SettingKey kExtractionByReading{"抽出設定", "読みでも探す", "0"};
 // Speech backend of this platform.
 inline constexpr SettingKey kSpeechOutput{"音声設定", "出力", "speechd"};
 inline constexpr SettingKey kSpeechLog{"音声設定", "ログ", ""};

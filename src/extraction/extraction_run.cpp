@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include "common/dates.h"
+#include "common/kana.h"
+#include "common/mecab_reading.h"
+#include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "extraction/fuzzy_matcher.h"
 #include "store/choice_lists.h"
 #include "store/data_module.h"
 #include "store/engine.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 namespace {
@@ -104,6 +109,10 @@ int MarkIds(Connection& db, const std::vector<std::int64_t>& ids) {
 struct TextCondition {
   int column;  // in the text pass's result
   FuzzyMatcher matcher;
+  // The condition in readings, and the column of the field's reading in the result (-1: none).
+  std::optional<FuzzyMatcher> readingMatcher;
+  int readingColumn = -1;
+  bool memo = false;  // its reading is taken from the memo's start only
 };
 
 }  // namespace
@@ -130,8 +139,9 @@ std::int64_t ChoiceIdAt(const ChoiceLists& choices, int listNumber, int choicePo
   return list[static_cast<std::size_t>(choicePosition)].id;
 }
 
-ExtractionRun::ExtractionRun(std::vector<ConditionRow> rows, ExtractionMethod method, int currentYear)
-    : rows_(std::move(rows)), method_(method), currentYear_(currentYear) {}
+ExtractionRun::ExtractionRun(std::vector<ConditionRow> rows, ExtractionMethod method, int currentYear,
+                             ReadingSearch reading)
+    : rows_(std::move(rows)), method_(method), currentYear_(currentYear), reading_(reading) {}
 
 ExtractionResult ExtractionRun::Check() const {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -227,18 +237,53 @@ ExtractionResult ExtractionRun::Run(DataModule& store) const {
   const SqlCondition sql = Sql(store.Choices());
   Params params(sql.values.begin(), sql.values.end());
 
+  Connection& db = store.M1db();
+  if (db.Folder() != store.DataFolder()) db.PointAt(store.DataFolder());
+
   std::vector<TextCondition> texts;
   std::string textColumns;
+  int columns = 1;
+  const bool readingTable = reading_.on && db.TableExists(kYomiTable);
   for (const ConditionRow& row : rows_) {
     const ConditionField* field = FieldOf(row.fieldName);
     if (!field || field->kind != ConditionKind::Text || row.first.empty()) continue;
     textColumns += std::string(",\"") + field->column + "\"";
-    texts.push_back({static_cast<int>(texts.size()) + 1, FuzzyMatcher(row.first)});
+    TextCondition text{columns++, FuzzyMatcher(row.first), std::nullopt, -1, false};
+    const std::string readingColumn = ReadingColumnOf(field->column);
+    text.memo = readingColumn == "YomiMemo";
+    const std::optional<std::string> readingCondition =
+        reading_.on && !readingColumn.empty() ? ReadingConditionOf(row.first) : std::nullopt;
+    if (readingCondition && (readingTable || reading_.source)) {
+      FuzzyMatcher matcher(*readingCondition);
+      if (matcher.Ok()) {
+        text.readingMatcher.emplace(std::move(matcher));
+        text.readingColumn = columns++;
+        textColumns += readingTable ? "," + readingColumn : std::string(",NULL");
+      }
+    }
+    texts.push_back(std::move(text));
   }
   const bool any = method_ == ExtractionMethod::AnyMatch;
-
-  Connection& db = store.M1db();
-  if (db.Folder() != store.DataFolder()) db.PointAt(store.DataFolder());
+  // YomiTable names no column of YoteiTable, so the conditions' columns stay unambiguous.
+  const std::string from =
+      readingTable ? " FROM YoteiTable LEFT JOIN YomiTable ON YomiId=YoteiTable.idNo" : " FROM YoteiTable";
+  // Whether a text condition finds row r: in the field's text, or in its reading when it is looked for
+  // there (taken now when the reading table has none for this entry).
+  std::string readingScratch;
+  auto finds = [&](TextCondition& text, const Rows& rows, int r, std::string& scratch) {
+    const std::string_view value = CellText(rows, r, text.column, scratch);
+    if (value.empty()) return false;
+    if (text.matcher.Matches(value)) return true;
+    if (!text.readingMatcher) return false;
+    std::string_view readingValue =
+        rows.IsNullAt(r, text.readingColumn) ? std::string_view() : rows.TextAt(r, text.readingColumn);
+    if (rows.IsNullAt(r, text.readingColumn) && reading_.source) {
+      readingScratch =
+          reading_.source->ReadingOf(text.memo ? Cp932CutToBytes(value, kMemoReadingBytes) : std::string(value));
+      readingValue = readingScratch;
+    }
+    return !readingValue.empty() && text.readingMatcher->Matches(readingValue);
+  };
   ExtractionResult result;
   try {
     Transaction transaction(db);
@@ -257,18 +302,17 @@ ExtractionResult ExtractionRun::Run(DataModule& store) const {
       // nothing outside the transaction sees the steps between.
       if (any && !sql.where.empty())
         marked += db.Execute("UPDATE YoteiTable SET TyusyutuChk=1 WHERE " + sqlMarked, params);
-      const Rows rows = any ? db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + live +
-                                        " AND TyusyutuChk IS NOT 1 ORDER BY \"idNo\"")
-                            : db.Select("SELECT \"idNo\"" + textColumns + " FROM YoteiTable WHERE " + sqlMarked +
-                                            " ORDER BY \"idNo\"",
-                                        params);
+      const Rows rows =
+          any ? db.Select("SELECT \"idNo\"" + textColumns + from + " WHERE " + live +
+                          " AND TyusyutuChk IS NOT 1 ORDER BY \"idNo\"")
+              : db.Select("SELECT \"idNo\"" + textColumns + from + " WHERE " + sqlMarked + " ORDER BY \"idNo\"",
+                          params);
       std::vector<std::int64_t> found;
       std::string scratch;
       for (int r = 0; r < rows.RowCount(); ++r) {
         bool mark = !any;
         for (TextCondition& text : texts) {
-          const std::string_view value = CellText(rows, r, text.column, scratch);
-          if ((!value.empty() && text.matcher.Matches(value)) == any) {
+          if (finds(text, rows, r, scratch) == any) {
             mark = any;
             break;
           }

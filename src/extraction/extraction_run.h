@@ -14,6 +14,7 @@ namespace tesma {
 
 class ChoiceLists;
 class DataModule;
+class ReadingSource;
 
 enum class ConditionKind {
   None,    // a field that takes no condition
@@ -69,10 +70,18 @@ struct ExtractionResult {
 inline constexpr char kBadDateMessage[] = "日付エラー";
 inline constexpr char kBadTimeMessage[] = "時間は0時0分から23時59分までにして下さい";
 
+// "読みでも探す": a text condition written in kana or romaji also finds an entry whose reading of that
+// field holds it (koumoku1..koumoku10 and the memo). Readings are taken from the reading table; source,
+// when given, reads an entry that has none there yet.
+struct ReadingSearch {
+  bool on = false;
+  ReadingSource* source = nullptr;
+};
+
 class ExtractionRun {
  public:
   // currentYear: the year of Today, for dates typed without one.
-  ExtractionRun(std::vector<ConditionRow> rows, ExtractionMethod method, int currentYear);
+  ExtractionRun(std::vector<ConditionRow> rows, ExtractionMethod method, int currentYear, ReadingSearch reading = {});
 
   // Checks every row in order: dates and times readable, text conditions valid regular expressions.
   // The first fault is returned as an InputError; Marked when all rows can be used.
@@ -87,6 +96,7 @@ class ExtractionRun {
   std::vector<ConditionRow> rows_;
   ExtractionMethod method_;
   int currentYear_;
+  ReadingSearch reading_;
 };
 
 }  // namespace tesma

@@ -1,6 +1,7 @@
 #include "extraction/tyusyutu_input_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,9 @@
 #include <QRegularExpressionValidator>
 
 #include "common/dates.h"
+#include "common/ini.h"
+#include "common/mecab_reading.h"
+#include "common/tesma_error.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
 #include "extraction/tyusyutu_itiran_form.h"
@@ -18,6 +22,7 @@
 #include "speech/modal.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 namespace {
@@ -159,6 +164,16 @@ void TTyusyutuInputF::ControlAdd() {
     if (app_.speech.SecondReaderActive()) app_.speech.SecondReaderSpeak(comboBox1_->currentText().toStdString());
   });
   y += height + 10;
+  if (app_.store.M1db().GetReadingSource()) {
+    byReading_ = form.Check({.caption = "読みでも探す", .name = "CheckBox1"});
+    byReading_->setChecked(ReadSetting(app_.paths.HasetIni(), haset::kExtractionByReading) == "1");
+    byReading_->setGeometry(x, y, 200, height);
+    connect(byReading_, &QCheckBox::toggled, this, [this](bool on) {
+      conventions_->Guarded(
+          [on, this] { WriteSetting(app_.paths.HasetIni(), haset::kExtractionByReading, on ? "1" : "0"); });
+    });
+    y += height + 10;
+  }
   button1_ = form.Button({.caption = "抽出実行", .name = "Button1", .tag = kRunTag, .phrase = "抽出実行の　確認"});
   button2_ =
       form.Button({.caption = "条件クリア", .name = "Button2", .tag = kResetTag, .phrase = "条件クリアの　確認"});
@@ -268,7 +283,13 @@ void TTyusyutuInputF::RunCon() {
   }
   const ExtractionMethod method =
       comboBox1_->currentIndex() == 1 ? ExtractionMethod::AnyMatch : ExtractionMethod::AllMatch;
-  ExtractionResult result = ExtractionRun(std::move(conditions), method, app_.session.today / 10000).Run(app_.store);
+  ReadingSearch reading;
+  if (byReading_ && byReading_->isChecked()) {
+    reading = {true, app_.store.M1db().GetReadingSource()};
+    if (!PrepareReadings()) return;
+  }
+  ExtractionResult result =
+      ExtractionRun(std::move(conditions), method, app_.session.today / 10000, reading).Run(app_.store);
   switch (result.outcome) {
     case ExtractionResult::Outcome::InputError: {
       app_.dialogs.Message(result.message, "確認");
@@ -290,6 +311,43 @@ void TTyusyutuInputF::RunCon() {
     conventions_->Confirm();
   }
   conventions_->AnnounceFocus();
+}
+
+bool TTyusyutuInputF::PrepareReadings() {
+  DataModule& store = app_.store;
+  Connection& db = store.M1db();
+  if (db.Folder() != store.DataFolder()) db.PointAt(store.DataFolder());
+  try {
+    // Comparing every entry's texts is done once a run for each data set: the program's own writes keep
+    // the readings with the texts, and an import adds entries that have none.
+    std::vector<std::filesystem::path>& compared = app_.session.readingsCompared;
+    const bool compare = std::find(compared.begin(), compared.end(), db.Folder()) == compared.end();
+    const std::vector<std::int64_t> ids =
+        EntriesWithoutReadings(db, compare ? ReadingCheck::Compared : ReadingCheck::Missing);
+    if (ids.empty()) {
+      if (compare) compared.push_back(db.Folder());
+      return true;
+    }
+    std::unique_ptr<CopyProgress> progress = app_.dialogs.ShowCopyProgress("読みを準備しています");
+    std::size_t spokenTenth = 0;
+    const std::size_t filled = FillReadings(db, *db.GetReadingSource(), ids, [&](std::size_t done, std::size_t total) {
+      if (progress && !progress->Step(std::to_string(total) + "件中 " + std::to_string(done) + "件", done, total))
+        return false;
+      // Every tenth of the way is said, so that a long wait is not silent.
+      const std::size_t tenth = done * 10 / total;
+      if (tenth > spokenTenth && done < total) {
+        spokenTenth = tenth;
+        app_.speech.VoiceSpeak(std::to_string(tenth * 10) + "パーセント");
+      }
+      return true;
+    });
+    // A fill the user stopped leaves entries whose readings are old: the next search compares again.
+    if (compare && filled == ids.size()) compared.push_back(db.Folder());
+  } catch (const TesmaError& e) {
+    store.ReportDatabaseError(e.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tesma

@@ -10,6 +10,7 @@
 #include "extraction/condition_rows.h"
 #include "extraction/extraction_run.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +42,8 @@ class TTyusyutuInputF final : public QDialog {
   const std::vector<ConditionControls>& Rows() const { return rows_; }
   QComboBox* ComboBox1() const { return comboBox1_; }
   QPushButton* Button1() const { return button1_; }
+  // "読みでも探す"; none when MeCab is missing.
+  QCheckBox* ByReading() const { return byReading_; }
   WindowMenuBar& Menus() const { return *menus_; }
 
  protected:
@@ -51,6 +54,9 @@ class TTyusyutuInputF final : public QDialog {
   void Changed();
   void Reset();
   void RunCon();
+  // Takes the readings of the entries that have none or an old one, with a progress window; false
+  // after a database error (reported).
+  bool PrepareReadings();
   bool KeyDown(QWidget* control, QKeyEvent* key);
   ConditionControls* RowOf(const QWidget* control);
   void FocusChanged(QWidget* now);
@@ -61,6 +67,7 @@ class TTyusyutuInputF final : public QDialog {
   std::vector<ConditionControls> rows_;
   QLabel* label1_ = nullptr;
   QComboBox* comboBox1_ = nullptr;
+  QCheckBox* byReading_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
   bool opened_ = false;

@@ -12,6 +12,7 @@
 #include "common/tesma_error.h"
 #include "common/text.h"
 #include "store/error_log.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 
@@ -263,9 +264,13 @@ std::string DataModule::ReadMemo(std::int64_t idNo) {
 void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
   ScopedTable table(table1_, kYoteiTable);
   if (!table->Locate("idNo", idNo)) return;
+  // The memo and the reading of its start are one write.
+  Transaction transaction(m1db_);
   table->Edit();
   table->SetField("Memo", text);
   table->Post();
+  ReadEntryAgain(m1db_, idNo);
+  transaction.Commit();
 }
 
 bool DataModule::LoadDefinitions() {

@@ -83,6 +83,7 @@ struct ColumnInfo {
   bool primaryKey = false;
 };
 
+class ReadingSource;
 class TableCursor;
 
 // The row a statement stands on while Connection::ForEachRow steps it: cells are read where the engine
@@ -131,6 +132,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::string& Name() const { return name_; }
+  // Where the readings of the entries written through this connection come from; none (the default)
+  // when MeCab is missing, and entries are then written without them.
+  void SetReadingSource(ReadingSource* source) { readingSource_ = source; }
+  ReadingSource* GetReadingSource() const { return readingSource_; }
   // Disconnects and sets the folder; the connection opens on first use.
   void PointAt(const std::filesystem::path& folder);
   // Closes the open cursors, rolls back an open transaction and closes the files.
@@ -231,6 +236,7 @@ class Connection {
   // Above zero while the connection handles an engine error itself: the sink does not see it.
   int quiet_ = 0;
   friend class QuietErrors;
+  ReadingSource* readingSource_ = nullptr;
 };
 
 // Commits when asked; rolls back when left without a commit (an error thrown in a loop of writes).

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "store/engine.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 
@@ -102,6 +103,10 @@ void ForEachEntry(Connection& db, std::string_view sql, const Params& params,
 }
 
 void PostEntry(TableCursor& table, const ItiranType& entry, MemoField memo) {
+  ReadingSource* source = table.GetConnection().GetReadingSource();
+  // The row and its readings are one write: a crash between them would leave a reading of other texts.
+  std::optional<Transaction> transaction;
+  if (source) transaction.emplace(table.GetConnection());
   if (entry.idNo > 0 && table.Locate("idNo", Value(entry.idNo))) {
     table.Edit();
   } else {
@@ -120,6 +125,19 @@ void PostEntry(TableCursor& table, const ItiranType& entry, MemoField memo) {
   if (memo == MemoField::Write) table.SetField("Memo", Value(entry.Memo));
   table.SetField("DelChk", Value(0));
   table.Post();
+  if (source) {
+    // The stored texts, as the table cut them, with the memo that stayed when it was not written.
+    std::array<std::string, 11> texts;
+    for (std::size_t n = 0; n < 10; ++n) {
+      const std::string name = "koumoku" + std::to_string(n + 1);
+      if (table.HasField(name)) texts[n] = TextOf(table.Field(name));
+    }
+    if (table.HasField("Memo")) texts[10] = TextOf(table.Field("Memo"));
+    ReadingTexts view;
+    for (std::size_t n = 0; n < texts.size(); ++n) view[n] = texts[n];
+    StoreReadings(table.GetConnection(), *source, VariantInt(table.Field("idNo"), 0), view);
+    transaction->Commit();
+  }
 }
 
 }  // namespace tesma

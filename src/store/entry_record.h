@@ -46,7 +46,9 @@ enum class MemoField { Write, Keep };
 // Writes entry into YoteiTable through table, which must be open on it: the row of entry.idNo when
 // there is one, else a new row (idNo 0 always gives a new row). An empty time is stored as NULL, a
 // choice number below 0 (no item of its list has one) as 0, the list's placeholder; the entry is
-// not in the trash afterwards. The cursor then stands on the written row. Throws TesmaError.
+// not in the trash afterwards. The cursor then stands on the written row. When the connection has a
+// reading source, the entry's readings are written too, in the same transaction as the row when the
+// caller holds one. Throws TesmaError.
 void PostEntry(TableCursor& table, const ItiranType& entry, MemoField memo = MemoField::Write);
 
 }  // namespace tesma

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "store/engine.h"
+#include "store/reading_table.h"
 #include "transfer/export_files.h"
 
 namespace tesma {
@@ -776,6 +777,8 @@ IcalImportResult ImportIcal(Connection& target, const std::vector<IcalOccurrence
       if (idNo != 0) {
         values.emplace_back(idNo);
         target.Execute(update, values);
+        // The texts may have changed: the next search by reading reads the entry again.
+        ForgetReadings(target, idNo);
         ++result.updated;
       } else {
         target.Execute(insert, values);

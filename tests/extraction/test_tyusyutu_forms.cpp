@@ -2,16 +2,19 @@
 // list's caption and paging, and the main view read again after the list moved entries to the trash.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
 #include "../main/main_form_fixture.h"
+#include "common/mecab_reading.h"
 #include "entry/main_input_form.h"
 #include "extraction/tyusyutu_input_form.h"
 #include "extraction/tyusyutu_itiran_form.h"
 #include "speech/menu_bar.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 namespace {
@@ -299,6 +302,74 @@ TEST_F(TyusyutuFormTest, EntriesMovedToTheTrashFromTheListEnableTheMainWindowsTr
   });
   EXPECT_TRUE(form_->Action("file4")->isEnabled());
   EXPECT_TRUE(form_->ViewEntries().empty());
+}
+
+TEST_F(TyusyutuFormTest, ReadingSearchIsRememberedAndFindsKanjiByKanaOrRomaji) {
+  const std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) GTEST_SKIP() << "MeCab is not installed";
+  MakeDataSet("仕事", {{20050301, 900, "打ち合わせ"}, {20050305, 1000, "第二会議室"}, {20050310, 0, "買い物"}});
+  store_.M1db().SetReadingSource(mecab.get());
+  Start();
+  Conditions([&](TTyusyutuInputF& form) {
+    QCheckBox* byReading = form.ByReading();
+    ASSERT_NE(byReading, nullptr);
+    EXPECT_FALSE(byReading->isChecked());
+    byReading->setFocus();
+    Said();
+    QTest::keyClick(byReading, Qt::Key_Space);
+    EXPECT_TRUE(byReading->isChecked());
+    EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kExtractionByReading), "1");
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    Type(subject, QString::fromUtf8("uchiawase"));
+    ExpectList([&](TTyusyutuItiranF& list) {
+      ASSERT_EQ(list.Entries().size(), 1u);
+      EXPECT_EQ(list.Entries()[0].koumoku[0], "打ち合わせ");
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    // The entries stored before the first search by reading are read first, with a progress window.
+    EXPECT_EQ(dialogs_.ProgressTitles(), std::vector<std::string>{"読みを準備しています"});
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+  Conditions([&](TTyusyutuInputF& form) {
+    ASSERT_NE(form.ByReading(), nullptr);
+    EXPECT_TRUE(form.ByReading()->isChecked());
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    Type(subject, QString::fromUtf8("かいぎ"));
+    ExpectList([&](TTyusyutuItiranF& list) {
+      ASSERT_EQ(list.Entries().size(), 1u);
+      EXPECT_EQ(list.Entries()[0].koumoku[0], "第二会議室");
+      QTest::keyClick(list.Grid1(), Qt::Key_Escape);
+    });
+    QTest::keyClick(subject, Qt::Key_F5);
+    EXPECT_EQ(dialogs_.ProgressTitles().size(), 1u);  // every entry has its readings now
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+}
+
+TEST_F(TyusyutuFormTest, WithoutMecabThereIsNoReadingSearchEvenWhenItWasOn) {
+  MakeDataSet("仕事", {{20050301, 900, "打ち合わせ"}});
+  Setting(haset::kExtractionByReading, "1");
+  Start();
+  Conditions([&](TTyusyutuInputF& form) {
+    EXPECT_EQ(form.ByReading(), nullptr);
+    EXPECT_TRUE(form.findChildren<QCheckBox*>().isEmpty());
+    // The method list leads straight to the buttons, as before.
+    form.ComboBox1()->setFocus();
+    Said();
+    QTest::keyClick(form.ComboBox1(), Qt::Key_Tab);
+    EXPECT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    QLineEdit* subject = Row(form, "koumoku1").edit1;
+    subject->setFocus();
+    Type(subject, QString::fromUtf8("uchiawase"));
+    dialogs_.ExpectMessage("該当データがありませんでした");
+    QTest::keyClick(subject, Qt::Key_F5);
+    EXPECT_TRUE(dialogs_.ProgressTitles().empty());
+    QTest::keyClick(subject, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(store_.M1db().TableExists(kYomiTable));
 }
 
 }  // namespace

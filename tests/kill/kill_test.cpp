@@ -2,7 +2,8 @@
 // every table passes its integrity check, every settings file is the old or the new one, the entry
 // counts are the old or the new ones and the data set opens.
 //
-//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair, ical (all when none is given)
+//   kill_test RUNS [KIND...]   KIND: paste, delete, create, setting, repair, ical, readings (all when none
+//   is given)
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -24,9 +25,11 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/ini.h"
+#include "common/mecab_reading.h"
 #include "common/paths.h"
 #include "common/tesma_error.h"
 #include "store/data_module.h"
+#include "store/reading_table.h"
 #include "transfer/ical.h"
 
 namespace tesma {
@@ -142,6 +145,14 @@ void Repair(Store& s) {
   s.store.RepairDataSet();
 }
 
+// The readings of every entry, as the first search by reading takes them.
+void Readings(Store& s) {
+  s.Use(kDataSet);
+  const std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) throw TesmaError("MeCab is not installed");
+  FillReadings(s.store.M1db(), *mecab, EntriesWithoutReadings(s.store.M1db()));
+}
+
 struct Kind {
   const char* name;
   std::function<void(Store&)> write;
@@ -186,6 +197,13 @@ std::string Check(const std::filesystem::path& folder, const std::string& oldHas
     if (s.store.M1db().TableExists(kIcalUidTable)) {
       const int uids = s.store.CountRows("SELECT uid FROM IcalUidTable");
       if (uids != count - kEntries) return "UIDs " + std::to_string(uids) + " for entries " + std::to_string(count);
+    }
+    // Readings are written some hundreds to a transaction: whole batches, each taken from its entry's texts.
+    if (s.store.M1db().TableExists(kYomiTable)) {
+      const int readings = s.store.CountRows("SELECT * FROM YomiTable");
+      const std::size_t without = EntriesWithoutReadings(s.store.M1db()).size();
+      if (readings % 500 != 0 || without != static_cast<std::size_t>(kEntries - readings))
+        return "readings: " + std::to_string(readings) + ", entries without: " + std::to_string(without);
     }
     std::vector<std::string> sets = s.store.DataSetList();
     if (std::find(sets.begin(), sets.end(), kNewDataSet) != sets.end()) {
@@ -232,8 +250,12 @@ bool RunChild(const Kind& kind, const std::filesystem::path& folder, std::chrono
 int main(int argc, char** argv) {
   using namespace tesma;
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  const std::vector<Kind> all = {{"paste", Paste},     {"delete", Delete}, {"create", Create},
-                                 {"setting", Setting}, {"repair", Repair}, {"ical", IcalImport}};
+  std::vector<Kind> all = {{"paste", Paste},     {"delete", Delete}, {"create", Create},
+                           {"setting", Setting}, {"repair", Repair}, {"ical", IcalImport}};
+  if (LoadMecabReading())
+    all.push_back({"readings", Readings});
+  else
+    std::printf("readings: left out, MeCab is not installed\n");
   std::vector<Kind> kinds;
   for (int i = 2; i < argc; ++i)
     for (const Kind& k : all)

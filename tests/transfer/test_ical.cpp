@@ -6,6 +6,7 @@
 #include "common/sjis.h"
 #include "common/tesma_error.h"
 #include "store/entry_record.h"
+#include "store/reading_table.h"
 #include "transfer/export_files.h"
 #include "transfer/ical.h"
 #include "transfer_fixture.h"
@@ -346,10 +347,14 @@ TEST_F(IcalTest, ItsOwnExportIntoTheSameDataSetUpdatesTheEntries) {
   const std::int32_t a = Add(20240105, "打ち合わせ", Value(930));
   const std::string text = IcalTextOf(Exported({a}), Fields(), store.Choices(), "元", kStamp);
   Set(a, "koumoku1", Value("書き換えた"));
+  CreateReadingTableIfMissing(store.M1db());
+  store.M1db().Execute("INSERT INTO YomiTable (YomiId,SourceKey,Yomi1) VALUES (?,0,'カキカエタ')", {Value(a)});
   IcalImportResult result = ImportIcal(store.M1db(), ReadIcal(text, 20240101, 20241231).occurrences, Fields(), "元");
   EXPECT_EQ(result.updated, 1u);
   EXPECT_EQ(EntryCount(), 1);
   EXPECT_EQ(Entries()[0].koumoku[0], "打ち合わせ");
+  // The reading of the old text is gone with it: the next search by reading reads the entry again.
+  EXPECT_EQ(EntriesWithoutReadings(store.M1db(), ReadingCheck::Missing), std::vector<std::int64_t>{a});
   // Another data set's export is a new entry.
   result = ImportIcal(store.M1db(), ReadIcal(text, 20240101, 20241231).occurrences, Fields(), "別");
   EXPECT_EQ(result.added, 1u);

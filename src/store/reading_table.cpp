@@ -1,0 +1,173 @@
+#include "store/reading_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/mecab_reading.h"
+#include "common/sjis.h"
+#include "common/text.h"
+#include "store/engine.h"
+
+namespace tesma {
+
+const char* const kCreateYomiTable =
+    "CREATE TABLE YomiTable (YomiId INTEGER PRIMARY KEY, SourceKey INTEGER, Yomi1 TEXT, Yomi2 TEXT, Yomi3 TEXT, "
+    "Yomi4 TEXT, Yomi5 TEXT, Yomi6 TEXT, Yomi7 TEXT, Yomi8 TEXT, Yomi9 TEXT, Yomi10 TEXT, YomiMemo TEXT)";
+
+namespace {
+
+constexpr char kUpsert[] =
+    "INSERT OR REPLACE INTO YomiTable (YomiId,SourceKey,Yomi1,Yomi2,Yomi3,Yomi4,Yomi5,Yomi6,Yomi7,Yomi8,Yomi9,"
+    "Yomi10,YomiMemo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// The texts of YoteiTable in ReadingTexts order, the memo cut in characters first (250 bytes are at
+// most 250 characters) so that a long memo does not travel whole.
+constexpr char kTextColumns[] =
+    "t.koumoku1,t.koumoku2,t.koumoku3,t.koumoku4,t.koumoku5,t.koumoku6,t.koumoku7,t.koumoku8,t.koumoku9,"
+    "t.koumoku10,substr(t.Memo,1,250)";
+
+// A text cell as the reading takes it: null and empty are the same, a number stored in a text column
+// reads as its digits (into scratch).
+std::string_view CellText(const Rows& rows, int row, int column, std::string& scratch) {
+  if (rows.IsNullAt(row, column)) return {};
+  const std::string_view text = rows.TextAt(row, column);
+  if (!text.empty()) return text;
+  scratch = VariantText(rows.At(row, column), "");
+  return scratch;
+}
+
+// The texts from column first on of a result row; they point into the result or into scratch.
+ReadingTexts TextsAt(const Rows& rows, int row, int first, std::array<std::string, 11>& scratch) {
+  ReadingTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    texts[i] = CellText(rows, row, first + static_cast<int>(i), scratch[i]);
+  return texts;
+}
+
+// The memo as its reading is taken: its first kMemoReadingBytes bytes (a copy only when it is longer).
+std::string_view MemoPart(std::string_view memo, std::string& scratch) {
+  // A character is at most two CP932 bytes, so a memo of half that many characters is whole.
+  if (memo.size() <= static_cast<std::size_t>(kMemoReadingBytes) / 2 ||
+      Cp932Length(memo) <= static_cast<std::size_t>(kMemoReadingBytes))
+    return memo;
+  scratch = Cp932CutToBytes(memo, kMemoReadingBytes);
+  return scratch;
+}
+
+void WriteReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts) {
+  Params params;
+  params.reserve(13);
+  params.emplace_back(idNo);
+  params.emplace_back(ReadingKeyOf(texts));
+  std::string memo;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string_view text = i == 10 ? MemoPart(texts[i], memo) : texts[i];
+    if (text.empty())
+      params.emplace_back();
+    else
+      params.emplace_back(source.ReadingOf(text));
+  }
+  connection.Execute(kUpsert, params);
+}
+
+}  // namespace
+
+std::string ReadingColumnOf(std::string_view column) {
+  std::string lower(column);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "memo") return "YomiMemo";
+  if (lower.rfind("koumoku", 0) != 0 || lower.size() < 8 || lower.size() > 9) return {};
+  const std::string digits = lower.substr(7);
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') return {};
+  const int n = std::stoi(digits);
+  return n >= 1 && n <= 10 ? "Yomi" + digits : std::string();
+}
+
+std::int64_t ReadingKeyOf(const ReadingTexts& texts) {
+  // FNV-1a over the texts, each closed by a byte no UTF-8 text holds.
+  std::uint64_t hash = 14695981039346656037ull;
+  auto add = [&hash](unsigned char c) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  };
+  std::string memo;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (unsigned char c : i == 10 ? MemoPart(texts[i], memo) : texts[i]) add(c);
+    add(0xFF);
+  }
+  return static_cast<std::int64_t>(hash);
+}
+
+void CreateReadingTableIfMissing(Connection& connection) {
+  if (!connection.TableExists(kYomiTable)) connection.Execute(kCreateYomiTable);
+}
+
+void StoreReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts) {
+  if (!connection.TableExists(kYomiTable)) return;
+  WriteReadings(connection, source, idNo, texts);
+}
+
+void ReadEntryAgain(Connection& connection, std::int64_t idNo) {
+  ReadingSource* source = connection.GetReadingSource();
+  if (!source || !connection.TableExists(kYomiTable)) return;
+  const Rows rows =
+      connection.Select(std::string("SELECT ") + kTextColumns + " FROM YoteiTable t WHERE t.idNo=?", {Value(idNo)});
+  std::array<std::string, 11> scratch;
+  if (rows.RowCount() == 1) WriteReadings(connection, *source, idNo, TextsAt(rows, 0, 0, scratch));
+}
+
+void ForgetReadings(Connection& connection, std::int64_t idNo) {
+  if (connection.TableExists(kYomiTable)) connection.Execute("DELETE FROM YomiTable WHERE YomiId=?", {Value(idNo)});
+}
+
+std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, ReadingCheck check) {
+  std::vector<std::int64_t> ids;
+  if (!connection.TableExists(kYomiTable)) {
+    const Rows rows = connection.Select("SELECT idNo FROM YoteiTable ORDER BY idNo");
+    for (int r = 0; r < rows.RowCount(); ++r) ids.push_back(VariantInt(rows.At(r, 0), 0));
+    return ids;
+  }
+  if (check == ReadingCheck::Missing) {
+    const Rows rows = connection.Select(
+        "SELECT t.idNo FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo WHERE y.YomiId IS NULL ORDER BY "
+        "t.idNo");
+    for (int r = 0; r < rows.RowCount(); ++r) ids.push_back(VariantInt(rows.At(r, 0), 0));
+    return ids;
+  }
+  const Rows rows = connection.Select(std::string("SELECT t.idNo,y.SourceKey,") + kTextColumns +
+                                      " FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo ORDER BY t.idNo");
+  std::array<std::string, 11> scratch;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    const std::int64_t id = VariantInt(rows.At(r, 0), 0);
+    if (rows.IsNullAt(r, 1) || VariantInt(rows.At(r, 1), 0) != ReadingKeyOf(TextsAt(rows, r, 2, scratch)))
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+std::size_t FillReadings(Connection& connection, ReadingSource& source, const std::vector<std::int64_t>& ids,
+                         const std::function<bool(std::size_t, std::size_t)>& progress) {
+  CreateReadingTableIfMissing(connection);
+  connection.Execute("DELETE FROM YomiTable WHERE YomiId NOT IN (SELECT idNo FROM YoteiTable)");
+  constexpr std::size_t kBatch = 500;
+  std::size_t done = 0;
+  for (std::size_t from = 0; from < ids.size(); from += kBatch) {
+    const std::size_t n = std::min(kBatch, ids.size() - from);
+    std::string sql = std::string("SELECT t.idNo,") + kTextColumns + " FROM YoteiTable t WHERE t.idNo IN (?";
+    for (std::size_t i = 1; i < n; ++i) sql += ",?";
+    sql += ")";
+    Params params(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.begin() + static_cast<std::ptrdiff_t>(from + n));
+    Transaction transaction(connection);
+    const Rows rows = connection.Select(sql, params);
+    std::array<std::string, 11> scratch;
+    for (int r = 0; r < rows.RowCount(); ++r)
+      WriteReadings(connection, source, VariantInt(rows.At(r, 0), 0), TextsAt(rows, r, 1, scratch));
+    transaction.Commit();
+    done += static_cast<std::size_t>(rows.RowCount());
+    if (progress && !progress(from + n, ids.size())) break;
+  }
+  return done;
+}
+
+}  // namespace tesma
