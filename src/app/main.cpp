@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   store.M1db().SetReadingSource(readings.get());
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
   tesma::ScreenReaderWatch screenReader(app.shared, tesma::ReadSpeechSettings(paths.HasetIni()).screenReader);
+  app.followScreenReader = [&screenReader](tesma::SpeechSettings::ScreenReader s) { screenReader.Follow(s); };
 
   shell.SetFallback([&app](const std::string& target, const std::filesystem::path& file) {
     tesma::OpenWithoutDesktop(app, target, file);

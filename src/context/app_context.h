@@ -34,6 +34,9 @@ struct AppContext {
   // The export window over the extraction list's marked entries (mode 1 text files, 2 CSV, 3 iCalendar); empty while
   // the export is not part of the program, and the list's export items then stay disabled.
   std::function<void(QWidget* parent, int mode, std::vector<std::int32_t> ids)> openExport;
+  // The user's choice of whether a screen reader runs beside the program, taken at once by the watch that
+  // keeps shared.screenReaderAlongside; empty where no watch runs.
+  std::function<void(SpeechSettings::ScreenReader)> followScreenReader;
 
   AppContext(Paths& p, const Clock& c, Speech& s, Dialogs& d, Shell& sh, DataModule& st)
       : paths(p), clock(c), speech(s), dialogs(d), shell(sh), store(st) {}

@@ -124,6 +124,7 @@ class TForm1 final : public QMainWindow {
   void KakudaiClick(int tag);
   void KakuDaiHenkoCon();
   void SyosaiYomiClick(int tag);
+  void ScreenReaderClick(int tag);
   void FirstMsgClick(int tag);
   void MenuCheckCon(const std::string& prefix, int value);
   void mycalenderChkClick(int tag);

@@ -241,6 +241,7 @@ void TForm1::OnMenu(const MenuItemSpec& item) {
   if (group == "SyosaiYomi") return SyosaiYomiClick(tag);
   if (group == "FMsg") return FirstMsgClick(tag);
   if (group == "mycalender") return mycalenderChkClick(tag);
+  if (group == "ScreenReader") return ScreenReaderClick(tag);
   if (name == "exit1") {
     close();
     return;

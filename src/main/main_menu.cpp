@@ -177,10 +177,14 @@ constexpr MenuItemSpec kItems[] = {
     Menu("N4", "初回起動時に本日の予定表示(&H)", "N1", "main"),
     Check("FMsg1", "する", 1, "N4", "FMsg"),
     Check("FMsg2", "しない", 2, "N4", "FMsg"),
-    Menu("BackUp0", "バックアップ・復元・データ整理(&B)", "N1", "main"),         // name ours
-    Item("BackUp1", "バックアップ", 0, "BackUp0", "backup"),                     // name ours
-    Item("Fukugen1", "自動バックアップから復元 (&A)", 1, "BackUp0", "restore"),  // name ours
-    Item("Fukugen2", "手動バックアップから復元 (&M)", 2, "BackUp0", "restore"),  // name ours
+    Menu("ScreenReader0", "スクリーンリーダー併用(&R)", "N1", "main"),                     // name ours
+    Check("ScreenReader1", "デスクトップに従う(&D)", 1, "ScreenReader0", "ScreenReader"),  // name ours
+    Check("ScreenReader2", "する(&S)", 2, "ScreenReader0", "ScreenReader"),                // name ours
+    Check("ScreenReader3", "しない(&N)", 3, "ScreenReader0", "ScreenReader"),              // name ours
+    Menu("BackUp0", "バックアップ・復元・データ整理(&B)", "N1", "main"),                   // name ours
+    Item("BackUp1", "バックアップ", 0, "BackUp0", "backup"),                               // name ours
+    Item("Fukugen1", "自動バックアップから復元 (&A)", 1, "BackUp0", "restore"),            // name ours
+    Item("Fukugen2", "手動バックアップから復元 (&M)", 2, "BackUp0", "restore"),            // name ours
     Item("Menteg", "メンテナンス", 0, "BackUp0", "repair"),
 
     Menu("info", "ヘルプ(&H)", "", "main"),  // caption ours

@@ -101,6 +101,16 @@ void TForm1::SyosaiYomiClick(int tag) {
   ReadTitleAndRow();
 }
 
+void TForm1::ScreenReaderClick(int tag) {
+  static constexpr SpeechSettings::ScreenReader kChoices[] = {
+      SpeechSettings::ScreenReader::FollowDesktop, SpeechSettings::ScreenReader::On, SpeechSettings::ScreenReader::Off};
+  if (tag < 1 || tag > 3) return;
+  WriteSetting(app_.paths.HasetIni(), haset::kScreenReader, tag == 2 ? "する" : tag == 3 ? "しない" : "");
+  MenuCheckCon("ScreenReader", tag);
+  if (app_.followScreenReader) app_.followScreenReader(kChoices[tag - 1]);
+  ReadTitleAndRow();
+}
+
 void TForm1::FirstMsgClick(int tag) {
   app_.session.firstStartMessage = tag == 1;
   MenuCheckCon("FMsg", tag);

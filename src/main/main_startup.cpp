@@ -136,6 +136,8 @@ bool TForm1::StartUpSteps() {
   MenuCheckCon("SyosaiYomi", s.simpleReading ? 1 : 2);
   s.myCalendarInTitle = ReadSetting(haset, haset::kMyCalendarInTitle) == "する";
   MenuCheckCon("mycalender", s.myCalendarInTitle ? 1 : 2);
+  const std::string screenReader = ReadSetting(haset, haset::kScreenReader);
+  MenuCheckCon("ScreenReader", screenReader == "する" ? 2 : screenReader == "しない" ? 3 : 1);
 
   // Another program holding the data set's files (a copy, a backup tool) makes the engine wait and then
   // give up: the user is told and tries again once it has let go, or ends the program. The password is

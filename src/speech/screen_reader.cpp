@@ -18,6 +18,11 @@ const QString kEnabled = QStringLiteral("ScreenReaderEnabled");
 
 ScreenReaderWatch::ScreenReaderWatch(SharedWindowState& state, SpeechSettings::ScreenReader setting, QObject* parent)
     : QObject(parent), state_(state) {
+  Follow(setting);
+}
+
+void ScreenReaderWatch::Follow(SpeechSettings::ScreenReader setting) {
+  setting_ = setting;
   if (setting != SpeechSettings::ScreenReader::FollowDesktop) {
     state_.screenReaderAlongside = setting == SpeechSettings::ScreenReader::On;
     return;
@@ -26,8 +31,10 @@ ScreenReaderWatch::ScreenReaderWatch(SharedWindowState& state, SpeechSettings::S
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   // D-Bus signals connect by slot name only; the screen reader can start or stop at any time.
-  bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-              SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+  if (!listening_) {
+    listening_ = bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                             SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+  }
   Ask();
 }
 
@@ -38,14 +45,17 @@ void ScreenReaderWatch::Ask() {
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
     QDBusPendingReply<QDBusVariant> reply = *call;
-    if (!reply.isError()) state_.screenReaderAlongside = reply.value().variant().toBool();
+    // A reply that comes after the user has decided for himself is no longer wanted.
+    if (!reply.isError() && setting_ == SpeechSettings::ScreenReader::FollowDesktop) {
+      state_.screenReaderAlongside = reply.value().variant().toBool();
+    }
     call->deleteLater();
   });
 }
 
 void ScreenReaderWatch::PropertiesChanged(const QString& interface, const QVariantMap& changed,
                                           const QStringList& invalidated) {
-  if (interface != kStatus) return;
+  if (interface != kStatus || setting_ != SpeechSettings::ScreenReader::FollowDesktop) return;
   if (auto it = changed.find(kEnabled); it != changed.end()) {
     state_.screenReaderAlongside = it->toBool();
   } else if (invalidated.contains(kEnabled)) {

@@ -18,6 +18,9 @@ class ScreenReaderWatch : public QObject {
   // state must outlive the watch. Without a session bus the program runs as without a screen reader.
   ScreenReaderWatch(SharedWindowState& state, SpeechSettings::ScreenReader setting, QObject* parent = nullptr);
 
+  // The user's new choice, at once: On and Off decide alone, FollowDesktop asks the bus again.
+  void Follow(SpeechSettings::ScreenReader setting);
+
  private Q_SLOTS:
   // The bus's PropertiesChanged(interface, changed, invalidated).
   void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
@@ -26,6 +29,8 @@ class ScreenReaderWatch : public QObject {
   void Ask();
 
   SharedWindowState& state_;
+  SpeechSettings::ScreenReader setting_ = SpeechSettings::ScreenReader::FollowDesktop;
+  bool listening_ = false;
 };
 
 }  // namespace tesma

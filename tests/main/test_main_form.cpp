@@ -8,6 +8,7 @@
 #include "common/geometry.h"
 #include "entry/main_input_form.h"
 #include "main_form_fixture.h"
+#include "speech/screen_reader.h"
 
 namespace tesma {
 namespace {
@@ -421,6 +422,54 @@ TEST_F(MainFormTest, SimpleReadingDecidesWhetherTheWeekdayIsRead) {
   Menu("SyosaiYomi2");
   EXPECT_EQ(form.CellStr(1, 1), "日付 3月19日　土曜");
   EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kSimpleReading), "しない");
+}
+
+// The choice is stored, checked and taken at once: beside a screen reader the memo pane's own focus
+// echo gives way to the screen reader's reading of it; without one (and with no desktop bus here,
+// following the desktop means without) it is ours again.
+TEST_F(MainFormTest, WhetherAScreenReaderRunsAlongsideIsChosenInTheMenuAndTakenAtOnce) {
+  Setting(haset::kScreenReader, "しない");
+  MakeDataSet("仕事", {{20050319, 900, "会議"}});
+  ScreenReaderWatch watch(app_.shared, ReadSpeechSettings(paths_.HasetIni()).screenReader);
+  app_.followScreenReader = [&watch](SpeechSettings::ScreenReader s) { watch.Follow(s); };
+  TForm1& form = Start();
+  EXPECT_TRUE(form.Action("ScreenReader3")->isChecked());
+  const struct {
+    Qt::Key key;
+    const char* item;
+    const char* stored;
+    bool echo;
+  } cases[] = {
+      {Qt::Key_S, "ScreenReader2", "する", false},
+      {Qt::Key_D, "ScreenReader1", "", true},
+      {Qt::Key_S, "ScreenReader2", "する", false},
+      {Qt::Key_N, "ScreenReader3", "しない", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Key(Qt::Key_Alt);
+    Key(Qt::Key_M);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Menu("N1")->isVisible(); }, 2000));
+    Key(Qt::Key_R);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Menu("ScreenReader0")->isVisible(); }, 2000));
+    ASSERT_TRUE(SaysLastStarting("スクリーンリーダー併用(R) デスクトップに従う(D)"));
+    Key(c.key);
+    EXPECT_TRUE(SaysLast("2005年 3月19日 土曜 1件    1 開始時刻 9時 0分 件名 会議 分類1 登録なし"));
+    EXPECT_EQ(ReadSetting(paths_.HasetIni(), haset::kScreenReader), c.stored);
+    for (const char* item : {"ScreenReader1", "ScreenReader2", "ScreenReader3"}) {
+      EXPECT_EQ(form.Action(item)->isChecked(), std::string(item) == c.item) << item;
+    }
+    // The offscreen platform gives the window no activation back when the menu closes; a desktop does.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Grid()->setFocus();
+    ASSERT_TRUE(form.Grid()->hasFocus());
+    Said();
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(form.MemoPane()->hasFocus());
+    EXPECT_EQ(PrimaryOf(Said()), c.echo ? Lines{"メモ "} : Lines{});
+    form.Grid()->setFocus();
+  }
 }
 
 TEST_F(MainFormTest, PreferencesThatAreNoNumbersFallBackToTheirDefaultsWithAMessageAndStartUpGoesOn) {
