@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -78,6 +79,29 @@ inline void AppendAll(TableCursor& cursor, const std::vector<Entry>& entries) {
     cursor.Post();
   }
   transaction.Commit();
+}
+
+// The arguments without --size=10k|100k|1M, which sets entries; false, said on stderr, for another size.
+inline bool TakeSizeOption(int argc, char** argv, int& entries, std::vector<char*>& rest) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--size=", 0) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    const std::string size = argument.substr(7);
+    if (size == "10k")
+      entries = 10000;
+    else if (size == "100k")
+      entries = 100000;
+    else if (size == "1M")
+      entries = 1000000;
+    else {
+      std::fprintf(stderr, "--size takes 10k, 100k or 1M, not %s\n", size.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tesma::bench

@@ -123,34 +123,12 @@ void BM_YearRefreshPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_YearRefreshPainted)->Unit(benchmark::kMillisecond);
 
-bool ParseSize(const char* text) {
-  const std::string size = text;
-  if (size == "10k")
-    gEntries = 10000;
-  else if (size == "100k")
-    gEntries = 100000;
-  else if (size == "1M")
-    gEntries = 1000000;
-  else
-    return false;
-  return true;
-}
-
 }  // namespace
 }  // namespace tesma
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--size=", 7) == 0) {
-      if (!tesma::ParseSize(argv[i] + 7)) {
-        std::fprintf(stderr, "--size takes 10k, 100k or 1M, not %s\n", argv[i] + 7);
-        return 2;
-      }
-      continue;
-    }
-    rest.push_back(argv[i]);
-  }
+  if (!tesma::bench::TakeSizeOption(argc, argv, tesma::gEntries, rest)) return 2;
   benchmark::AddCustomContext("entries", std::to_string(tesma::gEntries));
   rest.push_back(nullptr);
   return tesma::bench::RunWithWindows(static_cast<int>(rest.size()) - 1, rest.data(), [] { tesma::running.reset(); });
