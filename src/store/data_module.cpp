@@ -261,9 +261,9 @@ std::string DataModule::ReadMemo(std::int64_t idNo) {
   return VariantText(rows.Field("Memo"), "");
 }
 
-void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
+bool DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
   ScopedTable table(table1_, kYoteiTable);
-  if (!table->Locate("idNo", idNo)) return;
+  if (!table->Locate("idNo", idNo)) return false;
   // The memo and the reading of its start are one write.
   Transaction transaction(m1db_);
   table->Edit();
@@ -271,6 +271,7 @@ void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
   table->Post();
   ReadEntryAgain(m1db_, idNo);
   transaction.Commit();
+  return true;
 }
 
 bool DataModule::LoadDefinitions() {

@@ -14,6 +14,7 @@
 #include "store/choice_lists.h"
 #include "store/definitions.h"
 #include "store/engine.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 
@@ -75,6 +76,8 @@ class DataModule {
   // The table cursors on m1db and m2db.
   TableCursor& Table() { return table1_; }
   TableCursor& Table2() { return table2_; }
+  // Whether the readings of m1db's data set follow its entries' texts.
+  ReadingWatch& Readings() { return readings_; }
 
   const std::string& CurrentDataName() const { return currentDataName_; }
   void SetCurrentDataName(std::string name) { currentDataName_ = std::move(name); }
@@ -100,7 +103,8 @@ class DataModule {
   // The highest value of column among the rows of selectText; 0 when there is none.
   std::int64_t MaxValueOf(std::string_view selectText, std::string_view column, const Params& params = {});
   std::string ReadMemo(std::int64_t idNo);
-  void WriteMemo(std::int64_t idNo, const std::string& text);
+  // Writes the memo of entry idNo and the reading of its start; false when there is no such entry.
+  bool WriteMemo(std::int64_t idNo, const std::string& text);
   // "データ <name> がエラーです。" + CR LF + message in a box, and an "エラー" entry in errorLog.txt.
   void ReportDatabaseError(const std::string& engineMessage);
   void AppendErrorLog(std::string_view label, std::string_view message);
@@ -198,6 +202,8 @@ class DataModule {
   // While a check runs its engine errors are its result, logged as its own entry.
   bool checking_ = false;
   void LogEngineError(const std::string& text);
+  // Last, so that it keeps the readings' state while m1db still holds the files.
+  ReadingWatch readings_{m1db_};
 };
 
 }  // namespace tesma

@@ -1,11 +1,17 @@
 #include "store/reading_table.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <fstream>
 
 #include "common/mecab_reading.h"
 #include "common/sjis.h"
+#include "common/tesma_error.h"
 #include "common/text.h"
+#include "store/data_module.h"
 #include "store/engine.h"
 
 namespace tesma {
@@ -52,6 +58,37 @@ std::string_view MemoPart(std::string_view memo, std::string& scratch) {
     return memo;
   scratch = Cp932CutToBytes(memo, kMemoReadingBytes);
   return scratch;
+}
+
+// The table in YomiTable.dat that keeps the state of YoteiTable.dat the readings were known to follow.
+constexpr char kStampTable[] = "YomiStamp";
+
+std::string SchemaOf(Connection& connection, std::string_view table) {
+  return "\"" + connection.Resolve(table).second + "\"";
+}
+
+// The state of a table file that any program's write changes: the engine's change counter in the
+// file's header (one more for each committed write), the file's size, time and number. Empty when it
+// cannot be told, or while changes may lie in a write-ahead log beside the file.
+std::string FileState(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::error_code ec;
+  if (std::filesystem::exists(file.string() + "-wal", ec) || ec) return {};
+  std::ifstream in(file, std::ios::binary);
+  char header[32] = {};
+  if (!in.read(header, sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return {};
+  if (header[18] == 2 || header[19] == 2) return {};
+  std::uint32_t counter = 0;
+  for (int i = 24; i < 28; ++i) counter = counter << 8 | static_cast<unsigned char>(header[i]);
+  return std::to_string(counter) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino);
+}
+
+bool HasStampTable(Connection& connection, const std::string& schema) {
+  const Rows rows = connection.Select("SELECT count(*) FROM " + schema + ".sqlite_schema WHERE type='table' AND name=?",
+                                      {std::string(kStampTable)});
+  return VariantInt(rows.At(0, 0), 0) > 0;
 }
 
 void WriteReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts) {
@@ -168,6 +205,86 @@ std::size_t FillReadings(Connection& connection, ReadingSource& source, const st
     if (progress && !progress(from + n, ids.size())) break;
   }
   return done;
+}
+
+ReadingWatch::ReadingWatch(Connection& connection) : connection_(connection) {
+  connection_.SetOpenHooks([this] { Opened(); },
+                           [this] {
+                             if (following_) Keep();
+                           });
+  if (connection_.Connected()) Opened();
+}
+
+ReadingWatch::~ReadingWatch() {
+  // Closing runs the hook, which keeps the state with the engine's errors kept from the log.
+  connection_.Disconnect();
+  connection_.SetOpenHooks({}, {});
+}
+
+std::optional<ReadingWatch::Seen> ReadingWatch::Now() {
+  if (!connection_.GetReadingSource() || !connection_.TableExists(kYoteiTable)) return std::nullopt;
+  const std::string schema = SchemaOf(connection_, kYoteiTable);
+  const std::uint64_t attachment = connection_.AttachSerial(kYoteiTable);
+  if (attachment == 0) return std::nullopt;
+  const Rows rows = connection_.Select("PRAGMA " + schema + ".data_version");
+  return Seen{attachment, VariantInt(rows.At(0, 0), 0)};
+}
+
+void ReadingWatch::Opened() {
+  following_.reset();
+  comparing_.reset();
+  if (!connection_.GetReadingSource() || !connection_.TableExists(kYomiTable)) return;
+  // In one transaction YoteiTable.dat stays read-locked: no program commits to it between what the
+  // engine says of it and the state read from the file.
+  Transaction reading(connection_);
+  const std::optional<Seen> seen = Now();
+  if (!seen) return;
+  const std::string yomi = SchemaOf(connection_, kYomiTable);
+  if (!HasStampTable(connection_, yomi)) return;
+  const Rows kept = connection_.Select("SELECT YoteiState FROM " + yomi + "." + kStampTable + " WHERE StampId=1");
+  const std::string state = FileState(connection_.TableFile(kYoteiTable));
+  if (kept.RowCount() == 1 && !state.empty() && VariantText(kept.At(0, 0), "") == state) following_ = seen;
+  reading.Commit();
+}
+
+void ReadingWatch::Keep() {
+  if (!connection_.TableExists(kYomiTable)) return;
+  Transaction writing(connection_);
+  const std::optional<Seen> seen = Now();
+  if (!seen || seen != following_) {
+    following_.reset();
+    return;
+  }
+  const std::string state = FileState(connection_.TableFile(kYoteiTable));
+  if (state.empty()) return;
+  const std::string yomi = SchemaOf(connection_, kYomiTable);
+  if (!HasStampTable(connection_, yomi))
+    connection_.Execute("CREATE TABLE " + yomi + "." + kStampTable + " (StampId INTEGER PRIMARY KEY, YoteiState TEXT)");
+  connection_.Execute("INSERT OR REPLACE INTO " + yomi + "." + kStampTable + " (StampId,YoteiState) VALUES (1,?)",
+                      {state});
+  writing.Commit();
+}
+
+bool ReadingWatch::NeedsComparison() {
+  comparing_.reset();
+  const std::optional<Seen> seen = Now();
+  if (seen && seen == following_) return false;
+  following_.reset();
+  comparing_ = seen;
+  return true;
+}
+
+void ReadingWatch::Compared() {
+  const std::optional<Seen> seen = Now();
+  if (comparing_ && seen == comparing_) {
+    following_ = seen;
+    // A state that cannot be kept only means that the next run compares again.
+    try {
+      Keep();
+    } catch (const TesmaError&) {
+    }
+  }
+  comparing_.reset();
 }
 
 }  // namespace tesma
