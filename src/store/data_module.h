@@ -33,6 +33,9 @@ extern const char* const kCreateTimelineIndex;
 extern const char* const kCreateTrashIndex;
 extern const char* const kCreateMarkedIndex;
 extern const char* const kCreateSelectTable;
+// Which entry each imported calendar event became, so that importing it again updates that entry.
+inline constexpr char kIcalUidTable[] = "IcalUidTable";
+extern const char* const kCreateIcalUidTable;
 
 // The wider SelectTable column that holds the password digest; SelectStr of the password row then holds
 // kPasswordMarker, so every reader still sees that a password is set.
@@ -148,8 +151,14 @@ class DataModule {
   // logged. A table that cannot be read is never made again over its file, and the view says so
   // instead of showing an empty data set, until a repair, a restore or a switch.
   void CheckOpenedDataSet();
+  // The readings' part of that check, for a data set switched to (its own tables passed the switch's
+  // check): a damaged YomiTable.dat is dropped, the user told, and the next search by reading takes the
+  // readings again.
+  void CheckOpenedReadings();
   // The tables of the current data set that could not be read when it opened.
   bool TableUnreadable(std::string_view table) const;
+  // Whether YoteiTable or SelectTable could not be read when the data set opened.
+  bool EntriesUnreadable() const;
   // What the view says in place of an empty list while a table cannot be read; empty otherwise.
   std::string UnreadableNotice() const;
   // Rebuilds both tables of the current data set from every row that reads and shows
@@ -202,6 +211,9 @@ class DataModule {
   // While a check runs its engine errors are its result, logged as its own entry.
   bool checking_ = false;
   void LogEngineError(const std::string& text);
+  // Drops the current data set's YomiTable.dat when its check finds it damaged; returns the user's
+  // words for it (empty when it is sound or absent) and adds what was found to log.
+  std::string DropDamagedReadings(bool quick, std::string& log);
   // Last, so that it keeps the readings' state while m1db still holds the files.
   ReadingWatch readings_{m1db_};
 };
