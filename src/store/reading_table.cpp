@@ -91,6 +91,12 @@ bool HasStampTable(Connection& connection, const std::string& schema) {
   return VariantInt(rows.At(0, 0), 0) > 0;
 }
 
+// The state kept in YomiTable.dat; empty when none is.
+std::string KeptState(Connection& connection, const std::string& schema) {
+  const Rows kept = connection.Select("SELECT YoteiState FROM " + schema + "." + kStampTable + " WHERE StampId=1");
+  return kept.RowCount() == 1 ? VariantText(kept.At(0, 0), "") : std::string();
+}
+
 void WriteReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts) {
   Params params;
   params.reserve(13);
@@ -227,7 +233,10 @@ std::optional<ReadingWatch::Seen> ReadingWatch::Now() {
   const std::uint64_t attachment = connection_.AttachSerial(kYoteiTable);
   if (attachment == 0) return std::nullopt;
   const Rows rows = connection_.Select("PRAGMA " + schema + ".data_version");
-  return Seen{attachment, VariantInt(rows.At(0, 0), 0)};
+  struct stat st {};
+  if (::stat(connection_.TableFile(kYoteiTable).c_str(), &st) != 0) return std::nullopt;
+  return Seen{attachment, VariantInt(rows.At(0, 0), 0), static_cast<std::uint64_t>(st.st_dev),
+              static_cast<std::uint64_t>(st.st_ino)};
 }
 
 void ReadingWatch::Opened() {
@@ -241,9 +250,8 @@ void ReadingWatch::Opened() {
   if (!seen) return;
   const std::string yomi = SchemaOf(connection_, kYomiTable);
   if (!HasStampTable(connection_, yomi)) return;
-  const Rows kept = connection_.Select("SELECT YoteiState FROM " + yomi + "." + kStampTable + " WHERE StampId=1");
   const std::string state = FileState(connection_.TableFile(kYoteiTable));
-  if (kept.RowCount() == 1 && !state.empty() && VariantText(kept.At(0, 0), "") == state) following_ = seen;
+  if (!state.empty() && KeptState(connection_, yomi) == state) following_ = seen;
   reading.Commit();
 }
 
@@ -258,8 +266,12 @@ void ReadingWatch::Keep() {
   const std::string state = FileState(connection_.TableFile(kYoteiTable));
   if (state.empty()) return;
   const std::string yomi = SchemaOf(connection_, kYomiTable);
-  if (!HasStampTable(connection_, yomi))
+  if (!HasStampTable(connection_, yomi)) {
     connection_.Execute("CREATE TABLE " + yomi + "." + kStampTable + " (StampId INTEGER PRIMARY KEY, YoteiState TEXT)");
+  } else if (KeptState(connection_, yomi) == state) {
+    // Nothing wrote the entries since: YomiTable.dat is left as it is.
+    return;
+  }
   connection_.Execute("INSERT OR REPLACE INTO " + yomi + "." + kStampTable + " (StampId,YoteiState) VALUES (1,?)",
                       {state});
   writing.Commit();

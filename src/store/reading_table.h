@@ -91,10 +91,13 @@ class ReadingWatch {
   void Compared();
 
  private:
-  // What the engine says of YoteiTable's file on this connection: the attachment and the data version.
+  // What the engine says of YoteiTable's file on this connection (the attachment and the data version),
+  // and which file its name stands for: a file put in its place is none the engine has seen.
   struct Seen {
     std::uint64_t attachment = 0;
     std::int64_t version = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
     bool operator==(const Seen&) const = default;
   };
   std::optional<Seen> Now();

@@ -254,6 +254,19 @@ TEST_F(ReadingSearchTest, AStartComparesEveryEntryOnlyWhenAnotherProgramMayHaveW
        },
        true,
        {1}},
+      {"YoteiTable.dat put in place from a backup while the program runs",
+       [&] {
+         restart();
+         const auto backup = program / "YoteiTable.dat.backup";
+         std::filesystem::copy_file(yotei(), backup);
+         ItiranType e = Entry("会議室");
+         e.idNo = 1;
+         Post(e);
+         std::filesystem::rename(backup, yotei());
+         restart();
+       },
+       true,
+       {1}},
       {"entries corrected while MeCab was missing",
        [&] {
          restart();
