@@ -42,11 +42,25 @@ std::string_view CellText(const Rows& rows, int row, int column, std::string& sc
   return scratch;
 }
 
+std::string_view CellText(const StatementRow& row, int column, std::string& scratch) {
+  if (row.IsNullAt(column)) return {};
+  const std::string_view text = row.TextAt(column);
+  if (!text.empty()) return text;
+  scratch = VariantText(row.At(column), "");
+  return scratch;
+}
+
 // The texts from column first on of a result row; they point into the result or into scratch.
 ReadingTexts TextsAt(const Rows& rows, int row, int first, std::array<std::string, 11>& scratch) {
   ReadingTexts texts;
   for (std::size_t i = 0; i < texts.size(); ++i)
     texts[i] = CellText(rows, row, first + static_cast<int>(i), scratch[i]);
+  return texts;
+}
+
+ReadingTexts TextsAt(const StatementRow& row, int first, std::array<std::string, 11>& scratch) {
+  ReadingTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = CellText(row, first + static_cast<int>(i), scratch[i]);
   return texts;
 }
 
@@ -178,14 +192,14 @@ std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, Reading
     for (int r = 0; r < rows.RowCount(); ++r) ids.push_back(VariantInt(rows.At(r, 0), 0));
     return ids;
   }
-  const Rows rows = connection.Select(std::string("SELECT t.idNo,y.SourceKey,") + kTextColumns +
-                                      " FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo ORDER BY t.idNo");
+  // Every entry's texts: read where the engine holds them rather than copied as one result.
   std::array<std::string, 11> scratch;
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    const std::int64_t id = VariantInt(rows.At(r, 0), 0);
-    if (rows.IsNullAt(r, 1) || VariantInt(rows.At(r, 1), 0) != ReadingKeyOf(TextsAt(rows, r, 2, scratch)))
-      ids.push_back(id);
-  }
+  connection.ForEachRow(std::string("SELECT t.idNo,y.SourceKey,") + kTextColumns +
+                            " FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo ORDER BY t.idNo",
+                        {}, [&](const StatementRow& row) {
+                          if (row.IsNullAt(1) || VariantInt(row.At(1), 0) != ReadingKeyOf(TextsAt(row, 2, scratch)))
+                            ids.push_back(VariantInt(row.At(0), 0));
+                        });
   return ids;
 }
 
