@@ -159,7 +159,8 @@ void DataModule::CheckOpenedDataSet() {
     if (check.state == TableState::Unreadable || check.state == TableState::Problems)
       log += (log.empty() ? "" : "\n") + m1db_.TableFile(table).string() + ":\n" + check.detail;
   }
-  std::string text = DropDamagedReadings(true, log);
+  bool dropped = false;
+  std::string text = DropDamagedReadings(true, log, dropped);
   if (log.empty()) return;
   if (!problemTables.empty()) toldProblems_.push_back(currentDataName_);
   if (!unreadable_.empty() || !problemTables.empty())
@@ -171,12 +172,14 @@ void DataModule::CheckOpenedDataSet() {
 void DataModule::CheckOpenedReadings() {
   CheckScope scope(checking_);
   std::string log;
-  const std::string readings = DropDamagedReadings(true, log);
+  bool dropped = false;
+  const std::string readings = DropDamagedReadings(true, log, dropped);
   if (!readings.empty()) dialogs_.Message(readings);
   if (!log.empty()) AppendErrorLog(kVerifyLabel, log);
 }
 
-std::string DataModule::DropDamagedReadings(bool quick, std::string& log) {
+std::string DataModule::DropDamagedReadings(bool quick, std::string& log, bool& dropped) {
+  dropped = false;
   const std::string table = kYomiTable;
   const std::filesystem::path file = m1db_.TableFile(table);
   std::error_code ec;
@@ -208,6 +211,7 @@ std::string DataModule::DropDamagedReadings(bool quick, std::string& log) {
     return "データ " + currentDataName_ + " の " + table + ".dat が壊れていますが、削除できません (" +
            SystemErrorText(ec.value()) + ")。読みで探すことはできません。";
   }
+  dropped = true;
   return ReadingsDroppedText(currentDataName_);
 }
 
@@ -272,10 +276,14 @@ void DataModule::RepairDataSet() {
   {
     CheckScope scope(checking_);
     std::string log;
-    if (!DropDamagedReadings(false, log).empty()) {
+    bool dropped = false;
+    const std::string readings = DropDamagedReadings(false, log, dropped);
+    if (dropped) {
       lines += "\r\n読み: 壊れていたので削除しました。次に読みで探すときに作り直します。";
-      AppendErrorLog(kVerifyLabel, log);
+    } else if (!readings.empty()) {
+      lines += "\r\n" + readings;
     }
+    if (!log.empty()) AppendErrorLog(kVerifyLabel, log);
   }
   const bool choicesWereUnreadable = TableUnreadable(kSelectTable);
   unreadable_.clear();

@@ -141,7 +141,9 @@ class DataModule {
   void ForgetStartupPassword();
 
   // ---- checks and repair ----
-  // Checks both tables of folder/name; logs "ベリファイ" and returns false when a table cannot be read.
+  // Checks the tables of folder/name (YoteiTable, SelectTable, and IcalUidTable when there is one; the
+  // readings are never a reason to refuse it); logs "ベリファイ" and returns false when a table cannot
+  // be read.
   // Problems the check lists in a table that still reads are logged, the user is told once per data
   // set and run to run メンテナンス, and the check passes. Leaves m1db pointed at that folder and the
   // table cursor open on its SelectTable.
@@ -161,8 +163,9 @@ class DataModule {
   bool EntriesUnreadable() const;
   // What the view says in place of an empty list while a table cannot be read; empty otherwise.
   std::string UnreadableNotice() const;
-  // Rebuilds both tables of the current data set from every row that reads and shows
-  // "データを修復しました。" with the rows saved and lost. Throws TesmaError.
+  // Rebuilds the tables of the current data set (YoteiTable, SelectTable, and IcalUidTable when there is
+  // one) from every row that reads, drops a damaged YomiTable.dat, and shows "データを修復しました。"
+  // with the rows saved and lost. Throws TesmaError.
   void RepairDataSet();
 
   // ---- data sets ----
@@ -212,8 +215,9 @@ class DataModule {
   bool checking_ = false;
   void LogEngineError(const std::string& text);
   // Drops the current data set's YomiTable.dat when its check finds it damaged; returns the user's
-  // words for it (empty when it is sound or absent) and adds what was found to log.
-  std::string DropDamagedReadings(bool quick, std::string& log);
+  // words for it (empty when it is sound or absent), adds what was found to log, and tells whether the
+  // file is gone.
+  std::string DropDamagedReadings(bool quick, std::string& log, bool& dropped);
   // Last, so that it keeps the readings' state while m1db still holds the files.
   ReadingWatch readings_{m1db_};
 };
