@@ -115,33 +115,36 @@ bool DataModule::CheckDataSet(const std::filesystem::path& folder, const std::st
   CheckScope scope(checking_);
   m1db_.PointAt(folder / name);
   std::string problems;
-  std::vector<std::string> problemTables;
+  std::vector<std::string> problemTables, unreadableTables;
   try {
-    for (const std::string& table : {std::string(kYoteiTable), std::string(kIcalUidTable), std::string(kSelectTable)}) {
-      const bool own = !MayBeMissing(table);
-      if (own) {
-        table1_.Close();
-        table1_.SetTableName(table);
-      }
+    for (const std::string table : {kYoteiTable, kSelectTable}) {
+      table1_.Close();
+      table1_.SetTableName(table);
       TableCheck check = CheckTableFile(m1db_, table, false);
-      if (check.state == TableState::Missing && !own) continue;
       if (check.state == TableState::Missing) throw TesmaError("テーブル " + table + " がありません");
       if (check.state == TableState::Unreadable) throw TesmaError(check.detail);
       if (check.state == TableState::Problems) {
         problems += (problems.empty() ? "" : "\n") + m1db_.TableFile(table).string() + ":\n" + check.detail;
         problemTables.push_back(table);
       }
-      if (own) table1_.Open();
+      table1_.Open();
+    }
+    // The entries do not need it: a damaged IcalUidTable is told, and left to メンテナンス, which can
+    // only reach a data set that opens.
+    const TableCheck calendar = CheckTableFile(m1db_, kIcalUidTable, false);
+    if (calendar.state == TableState::Unreadable || calendar.state == TableState::Problems) {
+      problems += (problems.empty() ? "" : "\n") + m1db_.TableFile(kIcalUidTable).string() + ":\n" + calendar.detail;
+      (calendar.state == TableState::Unreadable ? unreadableTables : problemTables).push_back(kIcalUidTable);
     }
   } catch (const TesmaError& e) {
     AppendErrorLog(kVerifyLabel, e.what());
     return false;
   }
   if (problems.empty()) return true;
-  // The table still reads: the check passes, and the user learns what to do about it once.
+  // The entries still read: the check passes, and the user learns what to do about it once.
   if (std::find(toldProblems_.begin(), toldProblems_.end(), name) == toldProblems_.end()) {
     toldProblems_.push_back(name);
-    dialogs_.Message(DamageMessage(name, {}, problemTables));
+    dialogs_.Message(DamageMessage(name, unreadableTables, problemTables));
   }
   AppendErrorLog(kVerifyLabel, problems);
   return true;
@@ -162,7 +165,8 @@ void DataModule::CheckOpenedDataSet() {
   bool dropped = false;
   std::string text = DropDamagedReadings(true, log, dropped);
   if (log.empty()) return;
-  if (!problemTables.empty()) toldProblems_.push_back(currentDataName_);
+  // The checks of a switch or a backup tell of a damaged table that leaves the entries readable once.
+  if (!problemTables.empty() || TableUnreadable(kIcalUidTable)) toldProblems_.push_back(currentDataName_);
   if (!unreadable_.empty() || !problemTables.empty())
     text += (text.empty() ? "" : "\r\n") + DamageMessage(currentDataName_, unreadable_, problemTables);
   dialogs_.Message(text);
@@ -237,7 +241,9 @@ void DataModule::RepairDataSet() {
     table1_.Close();
     table1_.SetTableName(table);
     RepairResult result;
-    if (!m1db_.TableExists(table) && TableUnreadable(table)) {
+    // A file of IcalUidTable that holds no table at all may have been damaged since the data set opened.
+    const bool noTable = !m1db_.TableExists(table) && (TableUnreadable(table) || MayBeMissing(table));
+    if (noTable) {
       // Nothing of it reads as a table: it is kept aside and the data set goes on with an empty one.
       const std::filesystem::path file = m1db_.TableFile(table);
       m1db_.Disconnect();

@@ -274,60 +274,71 @@ TEST_F(ChecksTest, ADamagedReadingTableIsDroppedWhereverTheDataSetIsCheckedAndNe
   }
 }
 
-TEST_F(ChecksTest, ADamagedCalendarTableIsToldWhenTheDataSetOpensKeptAndRepairedWithTheOthers) {
+TEST_F(ChecksTest, ADamagedCalendarTableIsToldOnceKeptAndRepairedWithTheOthersWhileTheEntriesStayInView) {
+  int n = 0;
   for (const Damage& damage : kDamages) {
-    SCOPED_TRACE(damage.name);
-    store.M1db().Disconnect();
-    std::filesystem::remove_all(program / "dat");
-    std::filesystem::remove(paths.ErrorLog());
-    dialogs.shown.clear();
-    MakeDataSet("仕事", 1000);
-    store.M1db().Execute(kCreateIcalUidTable);
-    {
-      Transaction transaction(store.M1db());
-      store.M1db().Execute(
-          "INSERT INTO IcalUidTable (uid,recurrence,idNo) SELECT 'event-' || idNo || "
-          "'-0123456789abcdef@calendar.example.com','',idNo FROM YoteiTable");
-      transaction.Commit();
+    for (const bool switching : {false, true}) {
+      SCOPED_TRACE(std::string(damage.name) + (switching ? " switching" : " opening"));
+      // A data set of its own each time: the user is told of each one once a run.
+      const std::string name = "仕事" + std::to_string(++n);
+      store.M1db().Disconnect();
+      std::filesystem::remove_all(program / "dat");
+      std::filesystem::remove(paths.ErrorLog());
+      dialogs.shown.clear();
+      MakeDataSet(name, 1000);
+      store.M1db().Execute(kCreateIcalUidTable);
+      {
+        Transaction transaction(store.M1db());
+        store.M1db().Execute(
+            "INSERT INTO IcalUidTable (uid,recurrence,idNo) SELECT 'event-' || idNo || "
+            "'-0123456789abcdef@calendar.example.com','',idNo FROM YoteiTable");
+        transaction.Commit();
+      }
+      if (switching) MakeDataSet("私用");
+      store.M1db().Disconnect();
+      const auto file = DataFolder(name) / "IcalUidTable.dat";
+      damage.apply(file, "IcalUidTable");
+      const std::string damaged = ReadBytes(file);
+
+      if (switching) {
+        ASSERT_TRUE(store.CheckSwitchTarget(name));
+        store.SwitchDataSet(name);
+      } else {
+        // What the start-up does with the store.
+        store.OpenDataSetDatabase();
+        store.CreateTablesIfMissing();
+        store.MigrateDataSet();
+        store.LoadChoiceLists();
+      }
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_EQ(dialogs.shown[0].text,
+                "データ " + name + " の IcalUidTable.dat が壊れていて読めません。" + kRepairWords);
+      EXPECT_EQ(store.UnreadableNotice(), "");
+      EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 1000);
+      EXPECT_TRUE(ReadBytes(file) == damaged);
+      const std::string log = LogText(paths.ErrorLog());
+      EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
+      // A backup's check passes and does not tell again.
+      EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), name));
+      EXPECT_EQ(dialogs.shown.size(), 1u);
+
+      dialogs.shown.clear();
+      store.RepairDataSet();
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      const std::string& said = dialogs.shown[0].text;
+      const int saved = store.CountRows("SELECT * FROM IcalUidTable");
+      EXPECT_EQ(said.rfind("データを修復しました。\r\n予定: 1000件を保存しました。\r\n選択項目: 0件を保存しました。\r\n"
+                           "取り込んだ予定の対応: " +
+                               std::to_string(saved) + "件を保存しました。",
+                           0),
+                0u)
+          << said;
+      EXPECT_LT(saved, 1000);
+      EXPECT_NE(said.find("バックアップがあれば「復元」で戻すこともできます。"), std::string::npos) << said;
+      dialogs.shown.clear();
+      EXPECT_EQ(store.M1db().CheckTable(kIcalUidTable), "");
+      EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), name));
     }
-    store.M1db().Disconnect();
-    const auto file = DataFolder("仕事") / "IcalUidTable.dat";
-    damage.apply(file, "IcalUidTable");
-    const std::string damaged = ReadBytes(file);
-
-    // What the start-up does with the store: the user is told, the entries read, the file stays.
-    store.OpenDataSetDatabase();
-    store.CreateTablesIfMissing();
-    store.MigrateDataSet();
-    store.LoadChoiceLists();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text,
-              std::string("データ 仕事 の IcalUidTable.dat が壊れていて読めません。") + kRepairWords);
-    EXPECT_TRUE(store.TableUnreadable(kIcalUidTable));
-    EXPECT_EQ(store.UnreadableNotice(), "");
-    EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 1000);
-    EXPECT_TRUE(ReadBytes(file) == damaged);
-    const std::string log = LogText(paths.ErrorLog());
-    EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
-    // A switch to it or a backup of it is refused, as for its other tables.
-    EXPECT_FALSE(store.CheckDataSet(paths.DataRoot(), "仕事"));
-
-    dialogs.shown.clear();
-    store.SetCurrentDataName("仕事");
-    store.RepairDataSet();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    const std::string& said = dialogs.shown[0].text;
-    const int saved = store.CountRows("SELECT * FROM IcalUidTable");
-    EXPECT_EQ(said.rfind("データを修復しました。\r\n予定: 1000件を保存しました。\r\n選択項目: 0件を保存しました。\r\n"
-                         "取り込んだ予定の対応: " +
-                             std::to_string(saved) + "件を保存しました。",
-                         0),
-              0u)
-        << said;
-    EXPECT_LT(saved, 1000);
-    EXPECT_NE(said.find("バックアップがあれば「復元」で戻すこともできます。"), std::string::npos) << said;
-    EXPECT_FALSE(store.TableUnreadable(kIcalUidTable));
-    EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
   }
 }
 
