@@ -160,5 +160,16 @@ void BM_ReadingCompare100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingCompare100k)->Unit(benchmark::kMillisecond);
 
+// Every later search looks for entries without readings only.
+void BM_ReadingMissingCheck100k(benchmark::State& state) {
+  std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) return state.SkipWithError("MeCab is not installed");
+  ReadingDataSet data(*mecab);
+  Connection& db = data.Store().M1db();
+  FillReadings(db, *mecab, EntriesWithoutReadings(db));
+  for (auto _ : state) benchmark::DoNotOptimize(EntriesWithoutReadings(db, ReadingCheck::Missing).size());
+}
+BENCHMARK(BM_ReadingMissingCheck100k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tesma
