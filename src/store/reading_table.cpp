@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "common/mecab_reading.h"
 #include "common/sjis.h"
@@ -230,7 +231,10 @@ std::size_t FillReadings(Connection& connection, ReadingSource& source, const st
 ReadingWatch::ReadingWatch(Connection& connection) : connection_(connection) {
   connection_.SetOpenHooks([this] { Opened(); },
                            [this] {
-                             if (following_) Keep();
+                             // What the engine said belongs to the files it closes.
+                             const std::optional<Seen> following = std::exchange(following_, std::nullopt);
+                             comparing_.reset();
+                             if (following) Keep(*following);
                            });
   if (connection_.Connected()) Opened();
 }
@@ -269,14 +273,10 @@ void ReadingWatch::Opened() {
   reading.Commit();
 }
 
-void ReadingWatch::Keep() {
+void ReadingWatch::Keep(const Seen& following) {
   if (!connection_.TableExists(kYomiTable)) return;
   Transaction writing(connection_);
-  const std::optional<Seen> seen = Now();
-  if (!seen || seen != following_) {
-    following_.reset();
-    return;
-  }
+  if (Now() != following) return;
   const std::string state = FileState(connection_.TableFile(kYoteiTable));
   if (state.empty()) return;
   const std::string yomi = SchemaOf(connection_, kYomiTable);
@@ -306,7 +306,7 @@ void ReadingWatch::Compared() {
     following_ = seen;
     // A state that cannot be kept only means that the next run compares again.
     try {
-      Keep();
+      Keep(*seen);
     } catch (const TesmaError&) {
     }
   }

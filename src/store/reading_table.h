@@ -102,7 +102,9 @@ class ReadingWatch {
   };
   std::optional<Seen> Now();
   void Opened();
-  void Keep();
+  // Keeps the state of YoteiTable.dat when the engine still says of it what it said when the readings
+  // were known to follow.
+  void Keep(const Seen& following);
 
   Connection& connection_;
   // Since when the readings are known to follow the texts, and when a comparison began.
