@@ -16,6 +16,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  tesma::LoadQtJapanese();
 
   tesma::setup::SetupEnvironment environment;
   environment.setupFolder = tesma::Paths::RunningProgramFolder();

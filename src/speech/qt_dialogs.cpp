@@ -1,23 +1,36 @@
 #include "speech/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "speech/deferred_speech.h"
 #include "speech/speech.h"
+#include "speech/window_state.h"
 
 namespace tesma {
 namespace {
@@ -115,24 +128,130 @@ std::size_t AskBox(Speech& speech, const std::string& title, const std::string& 
 }
 
 // Qt's own chooser everywhere, so the title, the start folder and the filter are the same on every
-// desktop; it says its title when it opens.
+// desktop. Nothing else reads it to a user who has no screen reader running, so it says its title and
+// the focused control when it opens, each control the focus moves to, the item under the cursor in its
+// lists and the folder it enters; beside a screen reader the focus moves are left to that reader.
 class SpeakingFileDialog final : public QFileDialog {
  public:
-  SpeakingFileDialog(Speech& speech, const QString& title, const QString& folder)
-      : QFileDialog(QApplication::activeWindow(), title, folder), announcer_(speech, this) {
+  SpeakingFileDialog(Speech& speech, const SharedWindowState* state, const QString& title, const QString& folder)
+      : QFileDialog(QApplication::activeWindow(), title, folder), announcer_(speech, this), state_(state) {
     setOption(QFileDialog::DontUseNativeDialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(this, &QFileDialog::directoryEntered, this,
+            [this](const QString& entered) { announcer_.SpeakLater(QDir::toNativeSeparators(entered)); });
   }
 
  protected:
   void showEvent(QShowEvent* event) override {
     QFileDialog::showEvent(event);
     BringToFront(*this);
-    announcer_.SpeakLater(windowTitle());
+    if (!watching_) Watch();
+    // The chooser always opens with the focus in its name field, whether or not the desktop has
+    // activated it yet.
+    QWidget* focus = focusWidget() != nullptr ? focusWidget() : findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    announcer_.SetPrefix(windowTitle());
+    announcer_.SpeakLater(Reading(focus));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool userMove = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+      if (userMove && !LeftToScreenReader()) {
+        auto* control = static_cast<QWidget*>(watched);
+        if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+          // A list taking the focus puts its cursor on an item only once it has it: read it after that.
+          focusingView_ = view;
+          QTimer::singleShot(0, this, [this, view] {
+            if (focusingView_ != view) return;
+            focusingView_ = nullptr;
+            announcer_.SpeakLater(Reading(view));
+          });
+        } else {
+          announcer_.SpeakLater(Reading(control));
+        }
+      }
+    }
+    return QFileDialog::eventFilter(watched, event);
   }
 
  private:
+  bool LeftToScreenReader() const { return state_ != nullptr && state_->screenReaderAlongside; }
+
+  void Watch() {
+    watching_ = true;
+    for (QWidget* control : findChildren<QWidget*>()) {
+      if (control->focusPolicy() == Qt::NoFocus) continue;
+      control->installEventFilter(this);
+      if (auto* view = qobject_cast<QAbstractItemView*>(control); view && view->selectionModel()) {
+        // What the arrows move to in a list: the screen reader reads it too, but only the focused list's.
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, view](const QModelIndex& current) {
+                  if (view->hasFocus() && focusingView_ != view && !LeftToScreenReader()) {
+                    announcer_.SpeakLater(ItemReading(current));
+                  }
+                });
+      } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+        connect(box, &QComboBox::currentTextChanged, this, [this, box](const QString& text) {
+          if (box->hasFocus() && !LeftToScreenReader()) announcer_.SpeakLater(text);
+        });
+      }
+    }
+  }
+
+  // The caption a control is shown with: its label's text (a label names its control as buddy, or
+  // sits beside it under a matching name), else its accessible name, without the colon.
+  QString Caption(const QWidget& control) const {
+    QString caption = control.accessibleName();
+    const QString besideName = control.objectName().replace(QStringLiteral("Combo"), QStringLiteral("Label"));
+    for (QLabel* label : findChildren<QLabel*>()) {
+      if (label->buddy() == &control || (label->objectName() == besideName && besideName != control.objectName())) {
+        caption = label->text();
+        break;
+      }
+    }
+    caption = SpokenCaption(caption).trimmed();
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A))) caption.chop(1);
+    return caption;
+  }
+
+  // A file or folder by its name, a folder said as one; a place of the side bar by its name.
+  static QString ItemReading(const QModelIndex& index) {
+    if (!index.isValid()) return QStringLiteral("登録なし");
+    const QModelIndex name = index.sibling(index.row(), 0);
+    const QString path = name.data(QFileSystemModel::FilePathRole).toString();
+    QString text = name.data(Qt::DisplayRole).toString();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) text += QStringLiteral(" フォルダ");
+    return text;
+  }
+
+  QString Reading(QWidget* control) const {
+    if (control == nullptr) return {};
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      return Caption(*edit) + QStringLiteral("の　文字入力 ") + edit->text();
+    }
+    if (auto* box = qobject_cast<QComboBox*>(control)) {
+      return Caption(*box) + QStringLiteral("の 選択 ") + box->currentText();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      const QString caption = button->text().isEmpty() ? button->toolTip() : button->text();
+      return Q(ButtonReading(SpokenCaption(caption).toStdString()));
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+      const QModelIndex current = view->currentIndex();
+      if (view->model() == nullptr || view->model()->rowCount(view->rootIndex()) == 0) {
+        return Caption(*view) + QStringLiteral(" 登録なし");
+      }
+      // Without a cursor yet there is no item to name: the first arrow key puts it on one.
+      return current.isValid() ? Caption(*view) + QLatin1Char(' ') + ItemReading(current) : Caption(*view);
+    }
+    return Caption(*control);
+  }
+
   DeferredAnnouncer announcer_;
+  const SharedWindowState* state_;
+  bool watching_ = false;
+  QPointer<QAbstractItemView> focusingView_;
 };
 
 class CopyProgressWindow final : public CopyProgress {
@@ -174,6 +293,21 @@ class CopyProgressWindow final : public CopyProgress {
 
 std::string ButtonReading(const std::string& caption) { return caption + " ボタン"; }
 
+bool LoadQtJapanese() {
+  // Kept for the rest of the run: the application holds only a pointer to it.
+  static QTranslator* translator = nullptr;
+  if (translator != nullptr) return true;
+  auto* loaded = new QTranslator(QCoreApplication::instance());
+  if (!loaded->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete loaded;
+    return false;
+  }
+  QCoreApplication::installTranslator(loaded);
+  translator = loaded;
+  return true;
+}
+
 void QtDialogs::Message(const std::string& text, const std::string& title) {
   AskBox(speech_, title, text, {{kOk, 0}}, 0);
 }
@@ -194,7 +328,7 @@ Dialogs::Answer QtDialogs::YesNoCancel(const std::string& text, const std::strin
 }
 
 bool QtDialogs::ChooseFolder(std::string& path, const std::string& title) {
-  SpeakingFileDialog dialog(speech_, Q(title), Q(path));
+  SpeakingFileDialog dialog(speech_, state_, Q(title), Q(path));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
@@ -203,7 +337,7 @@ bool QtDialogs::ChooseFolder(std::string& path, const std::string& title) {
 }
 
 std::string QtDialogs::ChooseFile(const std::string& title, const std::string& startFolder, const std::string& filter) {
-  SpeakingFileDialog dialog(speech_, Q(title), Q(startFolder));
+  SpeakingFileDialog dialog(speech_, state_, Q(title), Q(startFolder));
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!filter.empty()) dialog.setNameFilters(Q(filter).split(QStringLiteral(";;")));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

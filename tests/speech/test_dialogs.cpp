@@ -21,6 +21,7 @@
 #include "common/files.h"
 #include "speech/qt_dialogs.h"
 #include "speech/recording_output.h"
+#include "speech/window_state.h"
 #include "test_support.h"
 #include "window_test.h"
 
@@ -193,6 +194,11 @@ TEST_F(MessageBoxTest, WithoutSecondReaderTheBoxStillSpeaksOnThePrimaryPath) {
 
 class ChooserTest : public MessageBoxTest {
  protected:
+  // As the program starts: Qt's own texts in Japanese.
+  void SetUp() override {
+    MessageBoxTest::SetUp();
+    ASSERT_TRUE(LoadQtJapanese()) << "Qt's Japanese translation (qt6-translations-l10n) is missing";
+  }
   test::TempFolder folder_;
 };
 
@@ -207,7 +213,7 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
                                 EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
                                 EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
                                 EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
-                                EXPECT_TRUE(Says(Announced("フォルダを選択してください。")));
+                                EXPECT_TRUE(Says(Announced("フォルダを選択してください。 ディレクトリの　文字入力 ")));
                                 auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                                 ASSERT_NE(name, nullptr);
                                 name->setText(QStringLiteral("バックアップ"));
@@ -219,12 +225,71 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
 
 TEST_F(ChooserTest, FolderChooserShowsAndSaysTheTitleItIsGiven) {
   std::string path = folder_.Path().string();
-  WhileShown<QFileDialog>([&] { return Boxes().ChooseFolder(path, "バックアップするドライブやフォルダの選択"); },
+  WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFolder(path, "バックアップするドライブやフォルダの選択"); },
+      [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バックアップするドライブやフォルダの選択"));
+        EXPECT_TRUE(Says(Announced("バックアップするドライブやフォルダの選択 ディレクトリの　文字入力 ")));
+        Key(Qt::Key_Escape);
+      });
+}
+
+// Tab until the focus is on the control named name; what was said on the way is dropped.
+QWidget* TabTo(const QFileDialog& dialog, const char* name) {
+  for (int i = 0; i < 20 && QApplication::focusWidget() != dialog.findChild<QWidget*>(QLatin1String(name)); ++i) {
+    test::WindowTest::Key(Qt::Key_Tab);
+  }
+  return QApplication::focusWidget();
+}
+
+TEST_F(ChooserTest, TheChooserSaysItsControlsTheItemsTheArrowsReachAndTheFolderItEnters) {
+  test::WriteBytes(folder_ / "予定.csv", "a");
+  std::filesystem::create_directory(folder_ / "古い");
+  test::WriteBytes(folder_ / "古い" / "前年.csv", "b");
+  const std::string file = WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), "CSV (*.csv);;すべて (*)"); },
+      [&](QFileDialog& dialog) {
+        EXPECT_TRUE(SaysPrimary({"取り込むファイル ファイル名(N)の　文字入力 "}));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"ファイルの種類の 選択 CSV (*.csv)"}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"すべて (*)"}));
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysLast("キャンセル ボタン"));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"アドレスの 選択 " + folder_.Path().string()}));
+        ASSERT_NE(TabTo(dialog, "sidebar"), nullptr);
+        Said();
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"ファイル 古い フォルダ"}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"予定.csv"}));
+        Key(Qt::Key_Up);
+        EXPECT_TRUE(SaysPrimary({"古い フォルダ"}));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(SaysPrimary({(folder_ / "古い").string()}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"前年.csv"}));
+        Key(Qt::Key_Return);
+      });
+  EXPECT_EQ(file, (folder_ / "古い" / "前年.csv").string());
+}
+
+TEST_F(ChooserTest, BesideAScreenReaderTheChooserSaysOnlyWhatItIsWhenItOpens) {
+  SharedWindowState state;
+  state.screenReaderAlongside = true;
+  Boxes().FollowWindowState(state);
+  test::WriteBytes(folder_ / "予定.csv", "a");
+  WhileShown<QFileDialog>([&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
                           [&](QFileDialog& dialog) {
-                            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バックアップするドライブやフォルダの選択"));
-                            EXPECT_TRUE(Says(Announced("バックアップするドライブやフォルダの選択")));
+                            EXPECT_TRUE(SaysPrimary({"取り込むファイル ファイル名(N)の　文字入力 "}));
+                            ASSERT_NE(TabTo(dialog, "treeView"), nullptr);
+                            Key(Qt::Key_Down);
+                            EXPECT_TRUE(Says({}));
                             Key(Qt::Key_Escape);
                           });
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
 }
 
 TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {
