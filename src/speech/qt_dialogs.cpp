@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <limits>
 #include <vector>
 
+#include "speech/caret_reading.h"
 #include "speech/deferred_speech.h"
 #include "speech/speech.h"
 #include "speech/window_state.h"
@@ -134,7 +136,10 @@ std::size_t AskBox(Speech& speech, const std::string& title, const std::string& 
 class SpeakingFileDialog final : public QFileDialog {
  public:
   SpeakingFileDialog(Speech& speech, const SharedWindowState* state, const QString& title, const QString& folder)
-      : QFileDialog(QApplication::activeWindow(), title, folder), announcer_(speech, this), state_(state) {
+      : QFileDialog(QApplication::activeWindow(), title, folder),
+        speech_(speech),
+        announcer_(speech, this),
+        state_(state) {
     setOption(QFileDialog::DontUseNativeDialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(this, &QFileDialog::directoryEntered, this,
@@ -154,6 +159,7 @@ class SpeakingFileDialog final : public QFileDialog {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) ReadCaret(*field, *event);
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       const bool userMove = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
@@ -177,6 +183,28 @@ class SpeakingFileDialog final : public QFileDialog {
 
  private:
   bool LeftToScreenReader() const { return state_ != nullptr && state_->screenReaderAlongside; }
+
+  // What was typed or moved over in a text field, as in the program's own windows. The selection
+  // before an arrow key and an open composition are the chooser's own to keep.
+  void ReadCaret(const QLineEdit& field, const QEvent& event) {
+    switch (event.type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+          caret_.prevSelection = SelectedTextOf(field);
+        }
+        break;
+      }
+      case QEvent::KeyRelease:
+        if (!LeftToScreenReader()) EditCaretSpeak(speech_, caret_, field, static_cast<const QKeyEvent&>(event).key());
+        break;
+      case QEvent::InputMethod:
+        caret_.imeComposing = !static_cast<const QInputMethodEvent&>(event).preeditString().isEmpty();
+        break;
+      default:
+        break;
+    }
+  }
 
   void Watch() {
     watching_ = true;
@@ -248,8 +276,10 @@ class SpeakingFileDialog final : public QFileDialog {
     return Caption(*control);
   }
 
+  Speech& speech_;
   DeferredAnnouncer announcer_;
   const SharedWindowState* state_;
+  SharedWindowState caret_;
   bool watching_ = false;
   QPointer<QAbstractItemView> focusingView_;
 };

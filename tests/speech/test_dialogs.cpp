@@ -276,6 +276,20 @@ TEST_F(ChooserTest, TheChooserSaysItsControlsTheItemsTheArrowsReachAndTheFolderI
   EXPECT_EQ(file, (folder_ / "古い" / "前年.csv").string());
 }
 
+TEST_F(ChooserTest, WhatIsTypedInTheNameFieldIsReadAsInTheProgramsOwnFields) {
+  WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+      [&](QFileDialog&) {
+        Said();
+        Type("zq");
+        Key(Qt::Key_Left);
+        Key(Qt::Key_Left, Qt::ShiftModifier);
+        // The selection grew by z, then Shift let go says the whole selection.
+        EXPECT_TRUE(SaysSecond({"CHAR\tz", "CHAR\tq", "SECOND\t", "CHAR\tq", "SECOND\tz", "SECOND\tz"}));
+        Key(Qt::Key_Escape);
+      });
+}
+
 TEST_F(ChooserTest, BesideAScreenReaderTheChooserSaysOnlyWhatItIsWhenItOpens) {
   SharedWindowState state;
   state.screenReaderAlongside = true;
