@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -22,7 +23,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -31,6 +34,8 @@
 
 #include "speech/caret_reading.h"
 #include "speech/deferred_speech.h"
+#include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/speech.h"
 #include "speech/window_state.h"
 
@@ -43,6 +48,17 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 void BringToFront(QWidget& window) {
   window.raise();
   window.activateWindow();
+}
+
+// The colours, the text size and the focus frame the user chose for the program's windows, once the
+// program's window state is known.
+void ShowInScheme(QWidget& window, const SharedWindowState* state) {
+  if (state == nullptr) return;
+  const int scheme = ValidColorScheme(state->display.colorScheme);
+  ApplyWindowColors(&window, scheme);
+  ApplyFontSize(&window, ValidZoomLevel(state->display.zoomLevel));
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>()) UseWideCaret(edit);
+  (new FocusFrame(&window))->SetColor(FocusColor(scheme));
 }
 
 struct ButtonSpec {
@@ -123,9 +139,10 @@ class SpeakingMessageBox final : public QMessageBox {
   std::vector<int> keys_;
 };
 
-std::size_t AskBox(Speech& speech, const std::string& title, const std::string& text,
+std::size_t AskBox(Speech& speech, const SharedWindowState* state, const std::string& title, const std::string& text,
                    const std::vector<ButtonSpec>& buttons, std::size_t escapeIndex) {
   SpeakingMessageBox box(speech, title, text, buttons, escapeIndex);
+  ShowInScheme(box, state);
   return box.Ask(escapeIndex);
 }
 
@@ -142,6 +159,26 @@ class SpeakingFileDialog final : public QFileDialog {
         state_(state) {
     setOption(QFileDialog::DontUseNativeDialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    const QSize standard = sizeHint();
+    const double standardPoints = font().pointSizeF();
+    ShowInScheme(*this, state);
+    // Laid out for the standard text, the chooser grows with the text the user chose, up to the screen.
+    if (const double grow = font().pointSizeF() / standardPoints; grow > 1) {
+      QSize size = (QSizeF(standard) * grow).toSize();
+      if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableGeometry().size());
+      resize(size);
+      // The side bar and the list's columns are given in pixels.
+      if (auto* splitter = findChild<QSplitter*>()) {
+        QList<int> widths = splitter->sizes();
+        for (int& width : widths) width = static_cast<int>(width * grow);
+        splitter->setSizes(widths);
+      }
+      for (QHeaderView* header : findChildren<QHeaderView*>()) {
+        for (int i = 0; i < header->count(); ++i) {
+          header->resizeSection(i, static_cast<int>(header->sectionSize(i) * grow));
+        }
+      }
+    }
     connect(this, &QFileDialog::directoryEntered, this,
             [this](const QString& entered) { announcer_.SpeakLater(QDir::toNativeSeparators(entered)); });
   }
@@ -286,7 +323,8 @@ class SpeakingFileDialog final : public QFileDialog {
 
 class CopyProgressWindow final : public CopyProgress {
  public:
-  CopyProgressWindow(Speech& speech, const std::string& title) : dialog_(QApplication::activeWindow()) {
+  CopyProgressWindow(Speech& speech, const SharedWindowState* state, const std::string& title)
+      : dialog_(QApplication::activeWindow()) {
     dialog_.setWindowTitle(Q(title));
     dialog_.setLabelText(Q(title));
     dialog_.setCancelButtonText(QString::fromUtf8(QtDialogs::kCancel));
@@ -296,6 +334,7 @@ class CopyProgressWindow final : public CopyProgress {
     dialog_.setAutoReset(false);
     dialog_.setMinimumDuration(0);
     dialog_.setRange(0, 0);
+    ShowInScheme(dialog_, state);
     dialog_.show();
     BringToFront(dialog_);
     speech.VoiceStop();
@@ -339,15 +378,15 @@ bool LoadQtJapanese() {
 }
 
 void QtDialogs::Message(const std::string& text, const std::string& title) {
-  AskBox(speech_, title, text, {{kOk, 0}}, 0);
+  AskBox(speech_, state_, title, text, {{kOk, 0}}, 0);
 }
 
 bool QtDialogs::YesNo(const std::string& text, const std::string& title) {
-  return AskBox(speech_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}}, 1) == 0;
+  return AskBox(speech_, state_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}}, 1) == 0;
 }
 
 Dialogs::Answer QtDialogs::YesNoCancel(const std::string& text, const std::string& title) {
-  switch (AskBox(speech_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}, {kCancel, 0}}, 2)) {
+  switch (AskBox(speech_, state_, title, text, {{kYes, Qt::Key_Y}, {kNo, Qt::Key_N}, {kCancel, 0}}, 2)) {
     case 0:
       return Answer::Yes;
     case 1:
@@ -375,7 +414,7 @@ std::string QtDialogs::ChooseFile(const std::string& title, const std::string& s
 }
 
 std::unique_ptr<CopyProgress> QtDialogs::ShowCopyProgress(const std::string& title) {
-  return std::make_unique<CopyProgressWindow>(speech_, title);
+  return std::make_unique<CopyProgressWindow>(speech_, state_, title);
 }
 
 }  // namespace tesma

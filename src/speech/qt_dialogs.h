@@ -23,7 +23,8 @@ class QtDialogs final : public Dialogs {
   static constexpr const char* kCancel = "キャンセル";
 
   explicit QtDialogs(Speech& speech) : speech_(speech) {}
-  // The program's window state, once there is one: beside a screen reader the choosers leave their
+  // The program's window state, once there is one: boxes and choosers then take the colour scheme, the
+  // text size and the focus frame of the windows, and beside a screen reader the choosers leave their
   // focus moves to it.
   void FollowWindowState(const SharedWindowState& state) { state_ = &state; }
 

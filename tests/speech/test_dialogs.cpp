@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "common/files.h"
+#include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/qt_dialogs.h"
 #include "speech/recording_output.h"
 #include "speech/window_state.h"
@@ -304,6 +307,37 @@ TEST_F(ChooserTest, BesideAScreenReaderTheChooserSaysOnlyWhatItIsWhenItOpens) {
                             Key(Qt::Key_Escape);
                           });
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+}
+
+TEST_F(ChooserTest, BoxesAndChoosersTakeTheWindowsColoursTextSizeAndFocusFrame) {
+  SharedWindowState state;
+  state.display = {.colorScheme = 5, .zoomLevel = 4};
+  Boxes().FollowWindowState(state);
+  auto expectScheme = [&](QWidget& window) {
+    EXPECT_EQ(window.palette().color(QPalette::Window), BackColor(5));
+    EXPECT_EQ(window.palette().color(QPalette::WindowText), ForeColor(5));
+    EXPECT_EQ(window.palette().color(QPalette::Highlight), FocusColor(5));
+    EXPECT_EQ(window.font().pointSize(), FontSize(4));
+    FocusFrame* frame = nullptr;
+    for (QObject* child : window.children()) {
+      if (auto* f = dynamic_cast<FocusFrame*>(child)) frame = f;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Framed(), QApplication::focusWidget());
+  };
+  WhileShown<QMessageBox>([&] { return Boxes().YesNo("削除しますか"); },
+                          [&](QMessageBox& box) {
+                            expectScheme(box);
+                            Key(Qt::Key_N);
+                          });
+  WhileShown<QFileDialog>([&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+                          [&](QFileDialog& dialog) {
+                            expectScheme(dialog);
+                            auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+                            ASSERT_NE(files, nullptr);
+                            EXPECT_EQ(files->palette().color(QPalette::Base), BackColor(5));
+                            Key(Qt::Key_Escape);
+                          });
 }
 
 TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {
