@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   tesma::QtDialogs dialogs(*speech);
   tesma::DesktopShell shell(environment.setupFolder);
   tesma::SharedWindowState shared;
+  dialogs.FollowWindowState(shared);
   tesma::WindowContext context;
   context.speech = speech.get();
   context.dialogs = &dialogs;
