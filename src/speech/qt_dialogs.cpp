@@ -275,7 +275,8 @@ class SpeakingFileDialog final : public QFileDialog {
                   }
                 });
       } else if (auto* box = qobject_cast<QComboBox*>(control)) {
-        connect(box, &QComboBox::currentTextChanged, this, [this, box](const QString& text) {
+        // Only the user's choices: the chooser fills its address list while it loads a folder.
+        connect(box, &QComboBox::textActivated, this, [this, box](const QString& text) {
           if (box->hasFocus() && !LeftToScreenReader()) announcer_.SpeakLater(text);
         });
       }

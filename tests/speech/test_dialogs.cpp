@@ -273,6 +273,10 @@ TEST_F(ChooserTest, TheChooserSaysItsControlsTheItemsTheArrowsReachAndTheFolderI
         EXPECT_TRUE(SaysPrimary({"古い フォルダ"}));
         Key(Qt::Key_Return);
         EXPECT_TRUE(SaysPrimary({(folder_ / "古い").string()}));
+        // The folder's files are listed by a thread of the chooser's own, as a user would wait to hear.
+        auto* files = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+        ASSERT_NE(files, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 10000));
         Key(Qt::Key_Down);
         EXPECT_TRUE(SaysPrimary({"前年.csv"}));
         Key(Qt::Key_Return);
