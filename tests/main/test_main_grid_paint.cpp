@@ -108,10 +108,11 @@ TEST_F(MainGridPaintTest, TheNextDayAndTheCurrentCellOnAnotherRowLookAsTheStanda
   ExpectSameAsStandard("the focus in the memo pane");
 }
 
-// The lines where Qt would draw them, in colour schemes where they show: a day of fewer rows than the
-// grid is high, columns narrower than the grid right to left, rows in large type so that a line is
-// taller than a band, the grid scrolled sideways so that columns are cut at either edge, a hidden
-// column; each repainted whole and in a few separate areas only (each area its own lines).
+// The lines where Qt would draw them, in colour schemes where they show: a day of fewer rows than the grid is high,
+// columns narrower than the grid right to left, alternate row colours, rows in large type so that a line is taller than
+// a band, the grid scrolled sideways so that columns are cut at either edge, a hidden column; each repainted whole and
+// in a few separate areas only (each area its own lines); the cells drawn from kept pictures and, by a delegate that
+// has kept nothing, as text.
 TEST_F(MainGridPaintTest, TheGridLinesLieWhereQtDrawsThem) {
   QTableView* grid = form_->Grid();
   auto expectSame = [&](const std::string& what, const QRegion& region) {
@@ -122,8 +123,19 @@ TEST_F(MainGridPaintTest, TheGridLinesLieWhereQtDrawsThem) {
       return image;
     };
     const QImage own = paint();
+    // A delegate that has kept nothing draws every text.
+    MainGridDelegate fresh;
+    QAbstractItemDelegate* kept = grid->itemDelegate();
+    grid->setItemDelegate(&fresh);
+    const QImage first = paint();
+    grid->setItemDelegate(kept);
     const QImage qt = WithQtLines(paint);
     EXPECT_TRUE(own == qt) << what << ": " << FirstDifference(own, qt);
+    // Right to left the delegate's first drawing of a text is not yet the standard one (the window is
+    // always laid out left to right, so it never draws that way); its pictures are.
+    if (grid->isLeftToRight()) {
+      EXPECT_TRUE(first == qt) << what << ", drawn first: " << FirstDifference(first, qt);
+    }
   };
   struct Case {
     const char* what;
@@ -133,11 +145,13 @@ TEST_F(MainGridPaintTest, TheGridLinesLieWhereQtDrawsThem) {
     bool scrolled;
     int hiddenColumn;
     Qt::LayoutDirection direction;
+    bool alternate = false;
   };
   const int zoom = form_->ZoomLevel();
   const Case cases[] = {
       {"a day of four rows", 1200, 500, zoom, false, -1, Qt::LeftToRight},
       {"right to left", 1200, 500, zoom, false, -1, Qt::RightToLeft},
+      {"alternate rows", 1200, 500, zoom, false, -1, Qt::LeftToRight, true},
       {"large type, scrolled sideways", 900, 1500, 8, true, -1, Qt::LeftToRight},
       {"large type, scrolled sideways, a column hidden", 900, 1500, 8, true, 3, Qt::LeftToRight},
       {"large type, scrolled sideways, right to left", 900, 1500, 8, true, -1, Qt::RightToLeft},
@@ -154,6 +168,7 @@ TEST_F(MainGridPaintTest, TheGridLinesLieWhereQtDrawsThem) {
       form_->KakudaiClick(c.zoom);
       form_->resize(c.width, c.height);
       grid->setLayoutDirection(c.direction);
+      grid->setAlternatingRowColors(c.alternate);
       if (c.hiddenColumn >= 0) grid->setColumnHidden(c.hiddenColumn, true);
       QApplication::processEvents();
       if (c.zoom == 8) {
@@ -178,6 +193,7 @@ TEST_F(MainGridPaintTest, TheGridLinesLieWhereQtDrawsThem) {
       expectSame(what + ", in parts", parts);
       if (c.hiddenColumn >= 0) grid->setColumnHidden(c.hiddenColumn, false);
       grid->setLayoutDirection(Qt::LeftToRight);
+      grid->setAlternatingRowColors(false);
     }
   }
 }
