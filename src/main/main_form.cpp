@@ -19,6 +19,7 @@
 #include "main/main_grid_delegate.h"
 #include "main/main_grid_model.h"
 #include "main/main_grid_scroll_bar.h"
+#include "main/main_grid_view.h"
 #include "main/main_menu.h"
 #include "main/menu_owners.h"
 #include "speech/display_scheme.h"
@@ -61,7 +62,7 @@ TForm1::TForm1(AppContext& app, MainWindowHooks hooks, QWidget* parent)
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
-  grid1_ = new QTableView(central);
+  grid1_ = new MainGridView(central);
   grid1_->setObjectName(QStringLiteral("Grid1"));
   ViewListSetUp();
   model_ = new MainGridModel(*this, grid1_);

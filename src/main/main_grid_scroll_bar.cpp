@@ -14,12 +14,11 @@ namespace tesma {
 
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                               QPainter* painter, const QWidget* widget) const {
-  // Of what the style draws, only the slider is a brush fill as tall as that, and drawing in bands costs
-  // more than it saves when the slider is short; a painter that is scaled or rotated would not keep a
+  // The groove is a gradient as tall as the bar with lines down its edges, whatever the slider's size, so
+  // any bar taller than a band is drawn in bands; a painter that is scaled or rotated would not keep a
   // band of logical rows within the device rows it is meant for.
   if (control != CC_ScrollBar || !option || !painter || !painter->device() ||
-      subControlRect(control, option, SC_ScrollBarSlider, widget).height() * painter->device()->devicePixelRatio() <
-          kBandRows ||
+      option->rect.height() * painter->device()->devicePixelRatio() < kBandRows ||
       painter->deviceTransform().type() > QTransform::TxTranslate) {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextDocument>
 
 #include "calendars/my_calendar.h"
 #include "common/geometry.h"
@@ -97,14 +98,17 @@ int TForm1::CurrentColumn() const {
 }
 
 void TForm1::MemoShowRow(int row) {
+  QString memo;
   if (row >= 1 && row <= ViewCount()) {
     // Memos written through a text file carry CR LF; the pane shows plain lines.
-    QString memo = QString::fromStdString(viewList_.At(row - 1).entry.Memo);
+    memo = QString::fromStdString(viewList_.At(row - 1).entry.Memo);
     memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    memo1_->setPlainText(memo);
-  } else {
-    memo1_->clear();
   }
+  // Most entries have no memo, and rebuilding the pane's document costs a day step more than its query:
+  // a pane that is empty and untouched is left as it is.
+  const QTextDocument* shown = memo1_->document();
+  if (memo.isEmpty() && shown->isEmpty() && !shown->isModified()) return;
+  memo1_->setPlainText(memo);
 }
 
 void TForm1::UpdateUrlItem() {

@@ -13,15 +13,13 @@ namespace tesma {
 
 namespace {
 
-// A screenful and more: the rows on screen are usually one block, a page step the next one.
-constexpr int kBlockRows = 64;
 // Enough for the screen, the rows around it and a few rows read aloud elsewhere; the memory held stays
 // the same whatever the period holds.
 constexpr std::size_t kBlocksHeld = 8;
 
 std::string BlockQuery() {
   std::string sql = "SELECT * FROM YoteiTable WHERE idNo IN (";
-  for (int i = 0; i < kBlockRows; ++i) sql += i == 0 ? "?" : ",?";
+  for (int i = 0; i < ViewList::kBlockRows; ++i) sql += i == 0 ? "?" : ",?";
   return sql + ")";
 }
 

@@ -24,6 +24,11 @@ class ViewList {
     // The grid texts of the entry's data columns, the first data column first.
     std::vector<std::string> cells;
   };
+  // Rows read at a time. A desktop window shows a day's rows in one block, and a day step, the most
+  // frequent read, costs a seek per row of it in a large data set, so a block is a screenful rather
+  // than several.
+  static constexpr int kBlockRows = 32;
+
   using CellsFn = std::function<std::vector<std::string>(const ItiranType&)>;
   using ReportFn = std::function<void(const std::string&)>;
 

@@ -247,6 +247,35 @@ TEST_F(MainFormTest, AnEmptyPeriodReadsNoEntriesAndDisablesWhatNeedsOne) {
   EXPECT_TRUE(SaysLast("ｼﾀﾊｼ  登録なし　"));
 }
 
+// The memo pane shows the current row's memo in plain lines, and nothing on a row without one, also
+// when text was typed into it before the step.
+TEST_F(MainFormTest, TheMemoPaneFollowsTheCurrentRow) {
+  MakeDataSet("仕事", {{20050319, 900, "一", false, "一行目\r\n二行目"},
+                       {20050319, 1000, "二"},
+                       {20050319, 1100, "三"},
+                       {20050319, 1200, "四", false, "四のメモ"}});
+  TForm1& form = Start();
+  struct Step {
+    int key;
+    const char* typed;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {0, "", "一行目\n二行目"},          {Qt::Key_Down, "", ""},       {Qt::Key_Down, "書きかけ", ""},
+      {Qt::Key_Down, "", "四のメモ"},     {Qt::Key_Up, "書きかけ", ""}, {Qt::Key_Up, "", ""},
+      {Qt::Key_Up, "", "一行目\n二行目"},
+  };
+  int row = 1;
+  for (const Step& step : steps) {
+    form.MemoPane()->insertPlainText(QString::fromUtf8(step.typed));
+    if (step.key != 0) QTest::keyClick(form.Grid(), step.key);
+    row += step.key == Qt::Key_Down ? 1 : step.key == Qt::Key_Up ? -1 : 0;
+    ASSERT_EQ(form.CurrentRow(), row);
+    EXPECT_EQ(form.MemoPane()->toPlainText().toStdString(), step.shown)
+        << "row " << row << " after typing " << step.typed;
+  }
+}
+
 TEST_F(MainFormTest, AnUnreadableEntryTableIsToldOnceAndNeverReadAsAnEmptyDataSet) {
   MakeDataSet("仕事", {{20050319, 930, "会議"}});
   const std::filesystem::path file = paths_.DataFolder("仕事") / "YoteiTable.dat";

@@ -57,13 +57,13 @@ TEST_F(ViewListTest, RowsComeInTheOrderOfTheWholeQuery) {
   for (const char* keys : {"timeline,time1", "koumoku1,time1", "koumoku2 desc,timeline", "time2,koumoku1 desc"}) {
     SCOPED_TRACE(keys);
     const std::vector<ItiranType> whole = Whole(keys);
-    ASSERT_GT(whole.size(), 8u * 64u);
+    ASSERT_GT(whole.size(), 8u * ViewList::kBlockRows);
     list_.Load(db_, kMarch, keys);
     ASSERT_EQ(list_.Count(), static_cast<int>(whole.size()));
     // Forwards past the blocks held, then back to the start, so that blocks are dropped and read again.
     std::vector<int> order;
     for (int i = 0; i < list_.Count(); ++i) order.push_back(i);
-    for (int i = 0; i < 70; ++i) order.push_back(i);
+    for (int i = 0; i < ViewList::kBlockRows + 6; ++i) order.push_back(i);
     for (int i : order) {
       const auto& want = whole[static_cast<std::size_t>(i)];
       ASSERT_EQ(list_.IdAt(i), want.idNo) << i;
@@ -79,28 +79,30 @@ TEST_F(ViewListTest, RowsComeInTheOrderOfTheWholeQuery) {
 TEST_F(ViewListTest, CellTextsAreMadeOncePerReadBlock) {
   list_.Load(db_, kMarch, "timeline,time1");
   for (int pass = 0; pass < 3; ++pass) {
-    for (int i = 0; i < 64; ++i) list_.At(i);
+    for (int i = 0; i < 2 * ViewList::kBlockRows; ++i) list_.At(i);
   }
-  EXPECT_EQ(cellsMade_, 64);
+  EXPECT_EQ(cellsMade_, 2 * ViewList::kBlockRows);
   list_.Forget();
   list_.At(5);
-  EXPECT_EQ(cellsMade_, 128);
+  EXPECT_EQ(cellsMade_, 3 * ViewList::kBlockRows);
 }
 
 TEST_F(ViewListTest, MarksCoverRowsThatWereNeverRead) {
   list_.Load(db_, kMarch, "koumoku1,time1");
   const std::vector<ItiranType> whole = Whole("koumoku1,time1");
   const int last = list_.Count() - 1;
-  for (int i : {0, 63, 64, last}) list_.SetMarked(i, true);
-  list_.SetMarked(64, true);
+  // Either side of a block's end, and the last row.
+  const int end = ViewList::kBlockRows;
+  for (int i : {0, end - 1, end, last}) list_.SetMarked(i, true);
+  list_.SetMarked(end, true);
   EXPECT_EQ(list_.MarkedCount(), 4);
-  EXPECT_EQ(list_.MarkedIds(), (std::vector<std::int32_t>{whole[0].idNo, whole[63].idNo, whole[64].idNo,
+  EXPECT_EQ(list_.MarkedIds(), (std::vector<std::int32_t>{whole[0].idNo, whole[end - 1].idNo, whole[end].idNo,
                                                           whole[static_cast<std::size_t>(last)].idNo}));
   const std::vector<ItiranType> marked = list_.MarkedEntries();
   ASSERT_EQ(marked.size(), 4u);
   EXPECT_EQ(marked[3].Memo, whole[static_cast<std::size_t>(last)].Memo);
   EXPECT_TRUE(marked[3].marked);
-  list_.SetMarked(63, false);
+  list_.SetMarked(end - 1, false);
   EXPECT_EQ(list_.MarkedCount(), 3);
   list_.MarkAll(true);
   EXPECT_EQ(list_.MarkedCount(), list_.Count());
