@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  tesma::LoadQtJapanese();
 
   tesma::Paths paths =
       tesma::Paths::ForProgram(tesma::Paths::RunningProgramFolder(), parser.value(dataDir).toStdString());
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   tesma::DataModule store(paths, dialogs, clock);
   store.M1db().SetReadingSource(readings.get());
   tesma::AppContext app(paths, clock, *speech, dialogs, shell, store);
+  dialogs.FollowWindowState(app.shared);
   tesma::ScreenReaderWatch screenReader(app.shared, tesma::ReadSpeechSettings(paths.HasetIni()).screenReader);
   app.followScreenReader = [&screenReader](tesma::SpeechSettings::ScreenReader s) { screenReader.Follow(s); };
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  tesma::LoadQtJapanese();
   QApplication::setApplicationName(QStringLiteral("Quorex"));
 
   const std::filesystem::path programFolder = tesma::Paths::RunningProgramFolder();

@@ -204,6 +204,8 @@ void TTyusyutuInputF::FocusChanged(QWidget* now) {
 
 void TTyusyutuInputF::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  // Without a layout the bar would keep a child's first size and put its menus behind the extension button.
+  if (menus_) menus_->Bar()->setGeometry(0, 0, width(), menus_->Bar()->sizeHint().height());
   // The text rows reach to the window's right edge.
   for (const ConditionControls& row : rows_) {
     if (row.spec.kind != ConditionKind::Text || !row.edit1) continue;

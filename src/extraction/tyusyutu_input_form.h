@@ -63,7 +63,7 @@ class TTyusyutuInputF final : public QDialog {
 
   AppContext& app_;
   WindowConventions* conventions_;
-  WindowMenuBar* menus_;
+  WindowMenuBar* menus_ = nullptr;
   std::vector<ConditionControls> rows_;
   QLabel* label1_ = nullptr;
   QComboBox* comboBox1_ = nullptr;

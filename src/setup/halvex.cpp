@@ -16,6 +16,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  tesma::LoadQtJapanese();
 
   tesma::setup::SetupEnvironment environment;
   environment.setupFolder = tesma::Paths::RunningProgramFolder();
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   tesma::QtDialogs dialogs(*speech);
   tesma::DesktopShell shell(environment.setupFolder);
   tesma::SharedWindowState shared;
+  dialogs.FollowWindowState(shared);
   tesma::WindowContext context;
   context.speech = speech.get();
   context.dialogs = &dialogs;

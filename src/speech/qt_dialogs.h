@@ -12,6 +12,7 @@
 namespace tesma {
 
 class Speech;
+struct SharedWindowState;
 
 class QtDialogs final : public Dialogs {
  public:
@@ -22,6 +23,10 @@ class QtDialogs final : public Dialogs {
   static constexpr const char* kCancel = "キャンセル";
 
   explicit QtDialogs(Speech& speech) : speech_(speech) {}
+  // The program's window state, once there is one: boxes and choosers then take the colour scheme, the
+  // text size and the focus frame of the windows, and beside a screen reader the choosers leave their
+  // focus moves to it.
+  void FollowWindowState(const SharedWindowState& state) { state_ = &state; }
 
   // The first button (OK or はい) is the default that Enter presses; Y and N answer はい and いいえ;
   // Escape answers いいえ, or キャンセル where there is one.
@@ -35,9 +40,15 @@ class QtDialogs final : public Dialogs {
 
  private:
   Speech& speech_;
+  const SharedWindowState* state_ = nullptr;
 };
 
 // How a focused button of a message box is spoken.
 std::string ButtonReading(const std::string& caption);
+
+// Qt's own texts (the chooser's labels and buttons, a text field's context menu) in Japanese whatever
+// the desktop's language, as everything else the program shows and says. Needs the application
+// object; false when Qt's Japanese translation is not installed (the texts stay English).
+bool LoadQtJapanese();
 
 }  // namespace tesma

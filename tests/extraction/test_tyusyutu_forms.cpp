@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -81,6 +82,24 @@ TEST_F(TyusyutuFormTest, AFuzzyTextConditionListsItsEntriesWithTheCaption) {
     QTest::keyClick(subject, Qt::Key_F5);
     EXPECT_EQ(Marks(), "011001");
     QTest::keyClick(subject, Qt::Key_Escape);
+  });
+}
+
+// The rows are placed by hand, so the bar must be given the window's width: left to itself it kept the
+// width it had before its menus were added and hid them behind its extension button.
+TEST_F(TyusyutuFormTest, EveryMenuOfTheConditionsWindowIsOnItsBar) {
+  MakeDataSet("仕事", kEntries);
+  Start();
+  Conditions([&](TTyusyutuInputF& form) {
+    auto* bar = form.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->width(), form.width());
+    for (QAction* menu : bar->actions()) {
+      const QRect place = bar->actionGeometry(menu);
+      EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+      EXPECT_TRUE(bar->rect().contains(place)) << menu->text().toStdString();
+    }
+    QTest::keyClick(Row(form, "koumoku1").edit1, Qt::Key_Escape);
   });
 }
 

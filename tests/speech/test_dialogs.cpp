@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -19,8 +20,11 @@
 #include <vector>
 
 #include "common/files.h"
+#include "speech/display_scheme.h"
+#include "speech/focus_frame.h"
 #include "speech/qt_dialogs.h"
 #include "speech/recording_output.h"
+#include "speech/window_state.h"
 #include "test_support.h"
 #include "window_test.h"
 
@@ -193,6 +197,11 @@ TEST_F(MessageBoxTest, WithoutSecondReaderTheBoxStillSpeaksOnThePrimaryPath) {
 
 class ChooserTest : public MessageBoxTest {
  protected:
+  // As the program starts: Qt's own texts in Japanese.
+  void SetUp() override {
+    MessageBoxTest::SetUp();
+    ASSERT_TRUE(LoadQtJapanese()) << "Qt's Japanese translation (qt6-translations-l10n) is missing";
+  }
   test::TempFolder folder_;
 };
 
@@ -207,7 +216,7 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
                                 EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder_.Path().string());
                                 EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
                                 EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
-                                EXPECT_TRUE(Says(Announced("フォルダを選択してください。")));
+                                EXPECT_TRUE(Says(Announced("フォルダを選択してください。 ディレクトリの　文字入力 ")));
                                 auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                                 ASSERT_NE(name, nullptr);
                                 name->setText(QStringLiteral("バックアップ"));
@@ -219,10 +228,114 @@ TEST_F(ChooserTest, FolderChooserOpensAtThePathAndGivesTheChosenFolder) {
 
 TEST_F(ChooserTest, FolderChooserShowsAndSaysTheTitleItIsGiven) {
   std::string path = folder_.Path().string();
-  WhileShown<QFileDialog>([&] { return Boxes().ChooseFolder(path, "バックアップするドライブやフォルダの選択"); },
+  WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFolder(path, "バックアップするドライブやフォルダの選択"); },
+      [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バックアップするドライブやフォルダの選択"));
+        EXPECT_TRUE(Says(Announced("バックアップするドライブやフォルダの選択 ディレクトリの　文字入力 ")));
+        Key(Qt::Key_Escape);
+      });
+}
+
+// Tab until the focus is on the control named name; what was said on the way is dropped.
+QWidget* TabTo(const QFileDialog& dialog, const char* name) {
+  for (int i = 0; i < 20 && QApplication::focusWidget() != dialog.findChild<QWidget*>(QLatin1String(name)); ++i) {
+    test::WindowTest::Key(Qt::Key_Tab);
+  }
+  return QApplication::focusWidget();
+}
+
+TEST_F(ChooserTest, TheChooserSaysItsControlsTheItemsTheArrowsReachAndTheFolderItEnters) {
+  test::WriteBytes(folder_ / "予定.csv", "a");
+  std::filesystem::create_directory(folder_ / "古い");
+  test::WriteBytes(folder_ / "古い" / "前年.csv", "b");
+  const std::string file = WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), "CSV (*.csv);;すべて (*)"); },
+      [&](QFileDialog& dialog) {
+        EXPECT_TRUE(SaysPrimary({"取り込むファイル ファイル名(N)の　文字入力 "}));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"ファイルの種類の 選択 CSV (*.csv)"}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"すべて (*)"}));
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysLast("キャンセル ボタン"));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"アドレスの 選択 " + folder_.Path().string()}));
+        ASSERT_NE(TabTo(dialog, "sidebar"), nullptr);
+        Said();
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(SaysPrimary({"ファイル 古い フォルダ"}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"予定.csv"}));
+        Key(Qt::Key_Up);
+        EXPECT_TRUE(SaysPrimary({"古い フォルダ"}));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(SaysPrimary({(folder_ / "古い").string()}));
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(SaysPrimary({"前年.csv"}));
+        Key(Qt::Key_Return);
+      });
+  EXPECT_EQ(file, (folder_ / "古い" / "前年.csv").string());
+}
+
+TEST_F(ChooserTest, WhatIsTypedInTheNameFieldIsReadAsInTheProgramsOwnFields) {
+  WhileShown<QFileDialog>(
+      [&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+      [&](QFileDialog&) {
+        Said();
+        Type("zq");
+        Key(Qt::Key_Left);
+        Key(Qt::Key_Left, Qt::ShiftModifier);
+        // The selection grew by z, then Shift let go says the whole selection.
+        EXPECT_TRUE(SaysSecond({"CHAR\tz", "CHAR\tq", "SECOND\t", "CHAR\tq", "SECOND\tz", "SECOND\tz"}));
+        Key(Qt::Key_Escape);
+      });
+}
+
+TEST_F(ChooserTest, BesideAScreenReaderTheChooserSaysOnlyWhatItIsWhenItOpens) {
+  SharedWindowState state;
+  state.screenReaderAlongside = true;
+  Boxes().FollowWindowState(state);
+  test::WriteBytes(folder_ / "予定.csv", "a");
+  WhileShown<QFileDialog>([&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
                           [&](QFileDialog& dialog) {
-                            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バックアップするドライブやフォルダの選択"));
-                            EXPECT_TRUE(Says(Announced("バックアップするドライブやフォルダの選択")));
+                            EXPECT_TRUE(SaysPrimary({"取り込むファイル ファイル名(N)の　文字入力 "}));
+                            ASSERT_NE(TabTo(dialog, "treeView"), nullptr);
+                            Key(Qt::Key_Down);
+                            EXPECT_TRUE(Says({}));
+                            Key(Qt::Key_Escape);
+                          });
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+}
+
+TEST_F(ChooserTest, BoxesAndChoosersTakeTheWindowsColoursTextSizeAndFocusFrame) {
+  SharedWindowState state;
+  state.display = {.colorScheme = 5, .zoomLevel = 4};
+  Boxes().FollowWindowState(state);
+  auto expectScheme = [&](QWidget& window) {
+    EXPECT_EQ(window.palette().color(QPalette::Window), BackColor(5));
+    EXPECT_EQ(window.palette().color(QPalette::WindowText), ForeColor(5));
+    EXPECT_EQ(window.palette().color(QPalette::Highlight), FocusColor(5));
+    EXPECT_EQ(window.font().pointSize(), FontSize(4));
+    FocusFrame* frame = nullptr;
+    for (QObject* child : window.children()) {
+      if (auto* f = dynamic_cast<FocusFrame*>(child)) frame = f;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Framed(), QApplication::focusWidget());
+  };
+  WhileShown<QMessageBox>([&] { return Boxes().YesNo("削除しますか"); },
+                          [&](QMessageBox& box) {
+                            expectScheme(box);
+                            Key(Qt::Key_N);
+                          });
+  WhileShown<QFileDialog>([&] { return Boxes().ChooseFile("取り込むファイル", folder_.Path().string(), ""); },
+                          [&](QFileDialog& dialog) {
+                            expectScheme(dialog);
+                            auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+                            ASSERT_NE(files, nullptr);
+                            EXPECT_EQ(files->palette().color(QPalette::Base), BackColor(5));
                             Key(Qt::Key_Escape);
                           });
 }
