@@ -1,12 +1,14 @@
 // The figures of the search by reading over a data set of 100,000 entries: every entry's readings taken
 // and stored (as on the first search by reading), and a run with two text conditions in romaji that
-// finds by reading, with the look for entries without readings that the conditions window makes first.
+// finds by reading, with the look for entries without readings that the conditions window makes first,
+// and the first search after a start.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_data.h"
 #include "common/clock.h"
@@ -101,6 +103,52 @@ BENCHMARK(BM_ReadingSearchRunOnly100k)->Unit(benchmark::kMillisecond);
 void BM_TextOnlySearch100k(benchmark::State& state) { ReadingSearch(state, false, false); }
 BENCHMARK(BM_TextOnlySearch100k)->Unit(benchmark::kMillisecond);
 
+// The first search by reading after a start, as the conditions window runs it: the look for entries
+// whose readings may not follow their texts (every entry compared only when another program wrote
+// YoteiTable.dat since the readings were known to follow), their readings taken, and the run. The
+// connection opens inside the timing, as a start leaves it.
+void FirstSearchAfterStart(benchmark::State& state, bool writtenElsewhere) {
+  std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) return state.SkipWithError("MeCab is not installed");
+  ReadingDataSet data(*mecab);
+  DataModule& store = data.Store();
+  Connection& db = store.M1db();
+  FillReadings(db, *mecab, EntriesWithoutReadings(db));
+  store.Readings().NeedsComparison();
+  store.Readings().Compared();
+  const ExtractionRun run({{"koumoku1", "uchiawase|teirei", ""}, {"koumoku2", "kaigishitsu|ekimae", ""}},
+                          ExtractionMethod::AllMatch, 2024, {true, mecab.get()});
+  int marked = 0;
+  std::size_t compared = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.Disconnect();
+    if (writtenElsewhere) {
+      // Another connection is another program to the watch.
+      store.M2db().PointAt(db.Folder());
+      store.M2db().Execute("UPDATE YoteiTable SET koumoku3='本社会議室' WHERE idNo=1");
+      store.M2db().Disconnect();
+    }
+    state.ResumeTiming();
+    const bool compare = store.Readings().NeedsComparison();
+    const std::vector<std::int64_t> ids =
+        EntriesWithoutReadings(db, compare ? ReadingCheck::Compared : ReadingCheck::Missing);
+    FillReadings(db, *mecab, ids);
+    if (compare) store.Readings().Compared();
+    compared += compare ? 1 : 0;
+    const ExtractionResult result = run.Run(store);
+    if (result.outcome != ExtractionResult::Outcome::Marked) state.SkipWithError(result.message.c_str());
+    marked = result.markedCount;
+  }
+  state.counters["marked"] = marked;
+  state.counters["compared"] = static_cast<double>(compared) / static_cast<double>(state.iterations());
+}
+
+void BM_FirstReadingSearchAfterStart100k(benchmark::State& state) { FirstSearchAfterStart(state, false); }
+BENCHMARK(BM_FirstReadingSearchAfterStart100k)->Unit(benchmark::kMillisecond);
+void BM_FirstReadingSearchAfterAWriteElsewhere100k(benchmark::State& state) { FirstSearchAfterStart(state, true); }
+BENCHMARK(BM_FirstReadingSearchAfterAWriteElsewhere100k)->Unit(benchmark::kMillisecond);
+
 // The first search of a run compares every entry's texts with those its readings were taken from.
 void BM_ReadingCompare100k(benchmark::State& state) {
   std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
@@ -111,6 +159,17 @@ void BM_ReadingCompare100k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(EntriesWithoutReadings(db).size());
 }
 BENCHMARK(BM_ReadingCompare100k)->Unit(benchmark::kMillisecond);
+
+// Every later search looks for entries without readings only.
+void BM_ReadingMissingCheck100k(benchmark::State& state) {
+  std::unique_ptr<ReadingSource> mecab = LoadMecabReading();
+  if (!mecab) return state.SkipWithError("MeCab is not installed");
+  ReadingDataSet data(*mecab);
+  Connection& db = data.Store().M1db();
+  FillReadings(db, *mecab, EntriesWithoutReadings(db));
+  for (auto _ : state) benchmark::DoNotOptimize(EntriesWithoutReadings(db, ReadingCheck::Missing).size());
+}
+BENCHMARK(BM_ReadingMissingCheck100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tesma

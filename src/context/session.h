@@ -49,9 +49,6 @@ struct Session {
   AlarmList alarmList;
   // The editor a memo is handed to; read at start-up, changed by registering in the editor settings.
   ExternalEditor activeEditor;
-  // The data set folders whose readings were compared with their entries' texts in this run; later
-  // searches by reading there only look for entries without readings.
-  std::vector<std::filesystem::path> readingsCompared;
 };
 
 }  // namespace tesma

@@ -320,14 +320,14 @@ bool TTyusyutuInputF::PrepareReadings() {
   Connection& db = store.M1db();
   if (db.Folder() != store.DataFolder()) db.PointAt(store.DataFolder());
   try {
-    // Comparing every entry's texts is done once a run for each data set: the program's own writes keep
-    // the readings with the texts, and an import adds entries that have none.
-    std::vector<std::filesystem::path>& compared = app_.session.readingsCompared;
-    const bool compare = std::find(compared.begin(), compared.end(), db.Folder()) == compared.end();
+    // Every entry's texts are compared only when something may have written them without their
+    // readings: the program's own writes keep the readings with the texts, and an import adds entries
+    // that have none.
+    const bool compare = store.Readings().NeedsComparison();
     const std::vector<std::int64_t> ids =
         EntriesWithoutReadings(db, compare ? ReadingCheck::Compared : ReadingCheck::Missing);
     if (ids.empty()) {
-      if (compare) compared.push_back(db.Folder());
+      if (compare) store.Readings().Compared();
       return true;
     }
     std::unique_ptr<CopyProgress> progress = app_.dialogs.ShowCopyProgress("読みを準備しています");
@@ -344,7 +344,7 @@ bool TTyusyutuInputF::PrepareReadings() {
       return true;
     });
     // A fill the user stopped leaves entries whose readings are old: the next search compares again.
-    if (compare && filled == ids.size()) compared.push_back(db.Folder());
+    if (compare && filled == ids.size()) store.Readings().Compared();
   } catch (const TesmaError& e) {
     store.ReportDatabaseError(e.what());
     return false;

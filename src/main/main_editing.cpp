@@ -25,17 +25,12 @@ void TForm1::EditMemoCon(int mode) {
     edited = EditInExternalEditor(app_, mode == kEditMemo ? EditorMode::Edit : EditorMode::View, entry.Memo);
   }
   if (mode == kEditMemo && edited) {
-    TableCursor& table = app_.store.Table();
-    table.Open("YoteiTable");
-    if (table.Locate("idNo", Value(entry.idNo))) {
-      table.Edit();
-      table.SetField("Memo", Value(*edited));
-      table.Post();
+    // The memo and the reading of its start are one write.
+    if (app_.store.WriteMemo(entry.idNo, *edited)) {
       // The pane shows the memo as stored.
       viewList_.Forget();
       MemoShowRow(row);
     }
-    table.Close();
   }
   ReadTitleAndRow();
 }

@@ -100,6 +100,7 @@ class SpeakingMessageBox final : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    FitOnScreen();
     BringToFront(*this);
     announcer_.SetPrefix(prefix_);
     announcer_.SpeakLater(Reading(defaultButton()));
@@ -129,6 +130,23 @@ class SpeakingMessageBox final : public QMessageBox {
   }
 
  private:
+  // The box wraps its text at a width of its own choosing, so at the largest text sizes it would reach
+  // below the screen and hide its buttons: the text is made smaller until the box fits, never below
+  // the standard size.
+  void FitOnScreen() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) return;
+    const QSize room = shown->availableGeometry().size();
+    while (frameGeometry().height() > room.height() || frameGeometry().width() > room.width()) {
+      QFont smaller = font();
+      const int points = std::max(FontSize(1), smaller.pointSize() * 4 / 5);
+      if (points == smaller.pointSize()) break;
+      smaller.setPointSize(points);
+      setFont(smaller);
+      setText(text());  // the box measures itself again when its text is set
+    }
+  }
+
   static QString Reading(const QAbstractButton* button) {
     return button == nullptr ? QString() : Q(ButtonReading(button->text().toStdString()));
   }

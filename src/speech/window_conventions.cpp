@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -557,6 +559,17 @@ void WindowConventions::ApplyDisplay(QWidget* control) const {
       qobject_cast<QAbstractItemView*>(control)) {
     ApplyColors(control, display.colorScheme);
     ApplyFontSize(control, display.zoomLevel);
+  }
+  // A value the user cannot scroll through by typing is shown whole where a layout can make room:
+  // the current date and time of the alarm windows lost their year at the standard size.
+  if (auto* shown = qobject_cast<QLineEdit*>(control);
+      shown && shown->isReadOnly() && shown->parentWidget() && shown->parentWidget()->layout()) {
+    QStyleOptionFrame option;
+    option.initFrom(shown);
+    const QSize text(shown->fontMetrics().horizontalAdvance(shown->text()) + shown->fontMetrics().averageCharWidth(),
+                     shown->fontMetrics().height());
+    const int whole = shown->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, shown).width();
+    if (whole > shown->sizeHint().width()) shown->setMinimumWidth(whole);
   }
   if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
       qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control) ||

@@ -5,9 +5,11 @@
 #include <cctype>
 
 #include "common/dialogs.h"
+#include "common/files.h"
 #include "common/tesma_error.h"
 #include "store/data_module.h"
 #include "store/error_log.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 namespace {
@@ -77,7 +79,23 @@ std::string DamageMessage(const std::string& dataName, const std::vector<std::st
   return text + kWhatToDo;
 }
 
-const char* TableWords(const std::string& table) { return table == kYoteiTable ? "予定" : "選択項目"; }
+const char* TableWords(const std::string& table) {
+  if (table == kYoteiTable) return "予定";
+  if (table == kIcalUidTable) return "取り込んだ予定の対応";
+  return "選択項目";
+}
+
+// The tables of a data set that hold the user's own data; a missing IcalUidTable only means that no
+// calendar was imported yet.
+const std::string kOwnTables[] = {kYoteiTable, kSelectTable, kIcalUidTable};
+bool MayBeMissing(const std::string& table) { return table == kIcalUidTable; }
+
+// The words for a dropped reading table: it holds nothing of the user's own, and the next search by
+// reading takes the readings again.
+std::string ReadingsDroppedText(const std::string& dataName) {
+  return "データ " + dataName + " の " + std::string(kYomiTable) +
+         ".dat が壊れていたので削除しました。読みは次に読みで探すときに作り直します。";
+}
 
 // Engine errors of a check are the check's own result: they are logged once, as its entry.
 class CheckScope {
@@ -97,9 +115,9 @@ bool DataModule::CheckDataSet(const std::filesystem::path& folder, const std::st
   CheckScope scope(checking_);
   m1db_.PointAt(folder / name);
   std::string problems;
-  std::vector<std::string> problemTables;
+  std::vector<std::string> problemTables, unreadableTables;
   try {
-    for (const std::string table : {"YoteiTable", "SelectTable"}) {
+    for (const std::string table : {kYoteiTable, kSelectTable}) {
       table1_.Close();
       table1_.SetTableName(table);
       TableCheck check = CheckTableFile(m1db_, table, false);
@@ -111,15 +129,22 @@ bool DataModule::CheckDataSet(const std::filesystem::path& folder, const std::st
       }
       table1_.Open();
     }
+    // The entries do not need it: a damaged IcalUidTable is told, and left to メンテナンス, which can
+    // only reach a data set that opens.
+    const TableCheck calendar = CheckTableFile(m1db_, kIcalUidTable, false);
+    if (calendar.state == TableState::Unreadable || calendar.state == TableState::Problems) {
+      problems += (problems.empty() ? "" : "\n") + m1db_.TableFile(kIcalUidTable).string() + ":\n" + calendar.detail;
+      (calendar.state == TableState::Unreadable ? unreadableTables : problemTables).push_back(kIcalUidTable);
+    }
   } catch (const TesmaError& e) {
     AppendErrorLog(kVerifyLabel, e.what());
     return false;
   }
   if (problems.empty()) return true;
-  // The table still reads: the check passes, and the user learns what to do about it once.
+  // The entries still read: the check passes, and the user learns what to do about it once.
   if (std::find(toldProblems_.begin(), toldProblems_.end(), name) == toldProblems_.end()) {
     toldProblems_.push_back(name);
-    dialogs_.Message(DamageMessage(name, {}, problemTables));
+    dialogs_.Message(DamageMessage(name, unreadableTables, problemTables));
   }
   AppendErrorLog(kVerifyLabel, problems);
   return true;
@@ -130,25 +155,78 @@ void DataModule::CheckOpenedDataSet() {
   unreadable_.clear();
   std::vector<std::string> problemTables;
   std::string log;
-  for (const std::string table : {kYoteiTable, kSelectTable}) {
+  for (const std::string& table : kOwnTables) {
     TableCheck check = CheckTableFile(m1db_, table, true);
     if (check.state == TableState::Unreadable) unreadable_.push_back(table);
     if (check.state == TableState::Problems) problemTables.push_back(table);
     if (check.state == TableState::Unreadable || check.state == TableState::Problems)
       log += (log.empty() ? "" : "\n") + m1db_.TableFile(table).string() + ":\n" + check.detail;
   }
+  bool dropped = false;
+  std::string text = DropDamagedReadings(true, log, dropped);
   if (log.empty()) return;
-  if (!problemTables.empty()) toldProblems_.push_back(currentDataName_);
-  dialogs_.Message(DamageMessage(currentDataName_, unreadable_, problemTables));
+  // The checks of a switch or a backup tell of a damaged table that leaves the entries readable once.
+  if (!problemTables.empty() || TableUnreadable(kIcalUidTable)) toldProblems_.push_back(currentDataName_);
+  if (!unreadable_.empty() || !problemTables.empty())
+    text += (text.empty() ? "" : "\r\n") + DamageMessage(currentDataName_, unreadable_, problemTables);
+  dialogs_.Message(text);
   AppendErrorLog(kVerifyLabel, log);
 }
+
+void DataModule::CheckOpenedReadings() {
+  CheckScope scope(checking_);
+  std::string log;
+  bool dropped = false;
+  const std::string readings = DropDamagedReadings(true, log, dropped);
+  if (!readings.empty()) dialogs_.Message(readings);
+  if (!log.empty()) AppendErrorLog(kVerifyLabel, log);
+}
+
+std::string DataModule::DropDamagedReadings(bool quick, std::string& log, bool& dropped) {
+  dropped = false;
+  const std::string table = kYomiTable;
+  const std::filesystem::path file = m1db_.TableFile(table);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  TableCheck check;
+  try {
+    check = CheckTableFile(m1db_, table, quick);
+  } catch (const TesmaError&) {
+    // Held by another program: nothing is known of its pages, and it stays.
+    return {};
+  }
+  if (check.state == TableState::Sound) return {};
+  std::string detail = check.detail;
+  if (check.state == TableState::Missing) {
+    // An empty file is where the table is made.
+    if (std::filesystem::file_size(file, ec) == 0 || ec) return {};
+    detail = table + ": 読みの表がありません (no table)";
+  }
+  log += (log.empty() ? "" : "\n") + file.string() + ":\n" + detail;
+  // Neither connection may hold the file, nor may a journal left beside it meet a new file of its name.
+  m2db_.Disconnect();
+  m1db_.Disconnect();
+  std::filesystem::path journal = file;
+  journal += "-journal";
+  std::filesystem::remove(journal, ec);
+  if (!ec) std::filesystem::remove(file, ec);
+  if (ec) {
+    log += "\n" + file.string() + ": " + ec.message();
+    return "データ " + currentDataName_ + " の " + table + ".dat が壊れていますが、削除できません (" +
+           SystemErrorText(ec.value()) + ")。読みで探すことはできません。";
+  }
+  dropped = true;
+  return ReadingsDroppedText(currentDataName_);
+}
+
+bool DataModule::EntriesUnreadable() const { return TableUnreadable(kYoteiTable) || TableUnreadable(kSelectTable); }
 
 bool DataModule::TableUnreadable(std::string_view table) const {
   return std::any_of(unreadable_.begin(), unreadable_.end(), [&](const std::string& t) { return SameName(t, table); });
 }
 
 std::string DataModule::UnreadableNotice() const {
-  return unreadable_.empty() ? std::string() : "データが壊れていて読めません　";
+  return EntriesUnreadable() ? "データが壊れていて読めません　" : std::string();
 }
 
 void DataModule::RepairDataSet() {
@@ -157,11 +235,15 @@ void DataModule::RepairDataSet() {
   if (m1db_.Folder() != DataFolder()) m1db_.PointAt(DataFolder());
   std::string lines;
   bool lost = false;
-  for (const std::string table : {kYoteiTable, kSelectTable}) {
+  for (const std::string& table : kOwnTables) {
+    std::error_code missing;
+    if (MayBeMissing(table) && !std::filesystem::exists(m1db_.TableFile(table), missing)) continue;
     table1_.Close();
     table1_.SetTableName(table);
     RepairResult result;
-    if (!m1db_.TableExists(table) && TableUnreadable(table)) {
+    // A file of IcalUidTable that holds no table at all may have been damaged since the data set opened.
+    const bool noTable = !m1db_.TableExists(table) && (TableUnreadable(table) || MayBeMissing(table));
+    if (noTable) {
       // Nothing of it reads as a table: it is kept aside and the data set goes on with an empty one.
       const std::filesystem::path file = m1db_.TableFile(table);
       m1db_.Disconnect();
@@ -175,7 +257,9 @@ void DataModule::RepairDataSet() {
       std::filesystem::rename(file, aside, ec);
       if (ec)
         throw TesmaError(file.string() + " を " + aside.filename().string() + " にできません (" + ec.message() + ")");
-      m1db_.Execute(table == kYoteiTable ? kCreateYoteiTable : kCreateSelectTable);
+      m1db_.Execute(table == kYoteiTable    ? kCreateYoteiTable
+                    : table == kSelectTable ? kCreateSelectTable
+                                            : kCreateIcalUidTable);
       if (table == kYoteiTable) CreateIndexesIfMissing();
       result.lost = -1;
       result.unreadableParts = 1;
@@ -194,6 +278,18 @@ void DataModule::RepairDataSet() {
     if (!result.keptAs.empty())
       lines += "元のファイルは " + result.keptAs.filename().string() + " として残してあります。";
     lost = lost || result.lost != 0;
+  }
+  {
+    CheckScope scope(checking_);
+    std::string log;
+    bool dropped = false;
+    const std::string readings = DropDamagedReadings(false, log, dropped);
+    if (dropped) {
+      lines += "\r\n読み: 壊れていたので削除しました。次に読みで探すときに作り直します。";
+    } else if (!readings.empty()) {
+      lines += "\r\n" + readings;
+    }
+    if (!log.empty()) AppendErrorLog(kVerifyLabel, log);
   }
   const bool choicesWereUnreadable = TableUnreadable(kSelectTable);
   unreadable_.clear();

@@ -41,6 +41,9 @@ const char* const kCreateSelectTable =
     "CREATE TABLE IF NOT EXISTS \"SelectTable\" (\"idNo\" INTEGER PRIMARY KEY AUTOINCREMENT,\"id\" SMALLINT,"
     "\"selectSyu\" SMALLINT,\"SortNo\" SMALLINT,\"SelectStr\" CHARACTER(30),\"key\" CHARACTER(1),"
     "\"HyojiChk\" BOOLEAN)";
+const char* const kCreateIcalUidTable =
+    "CREATE TABLE IF NOT EXISTS \"IcalUidTable\" (\"uid\" TEXT NOT NULL,\"recurrence\" TEXT NOT NULL,"
+    "\"idNo\" INTEGER NOT NULL,PRIMARY KEY (\"uid\",\"recurrence\"))";
 
 namespace {
 
@@ -175,7 +178,7 @@ void DataModule::MigrateDataSet() {
   std::filesystem::path verIni = VerIniOf(folder);
   std::int32_t version = NumberOf(ReadSetting(verIni, ver::kVersion));
   std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec) && unreadable_.empty()) {
+  if (std::filesystem::is_directory(folder, ec) && !EntriesUnreadable()) {
     if (m1db_.Folder() != folder) m1db_.PointAt(folder);
     if (version == 0) {
       // One transaction: the columns come all at once or not at all.
@@ -209,7 +212,7 @@ void DataModule::ReportDatabaseError(const std::string& engineMessage) {
   lastLoggedEngineError_.clear();
   // While a table is known to be unreadable the user has been told once what to do; every failed
   // read would only repeat it.
-  if (unreadable_.empty()) dialogs_.Message("データ " + currentDataName_ + " がエラーです。\r\n" + engineMessage);
+  if (!EntriesUnreadable()) dialogs_.Message("データ " + currentDataName_ + " がエラーです。\r\n" + engineMessage);
   if (!logged) AppendErrorLog(kErrorLabel, engineMessage);
 }
 
@@ -261,9 +264,9 @@ std::string DataModule::ReadMemo(std::int64_t idNo) {
   return VariantText(rows.Field("Memo"), "");
 }
 
-void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
+bool DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
   ScopedTable table(table1_, kYoteiTable);
-  if (!table->Locate("idNo", idNo)) return;
+  if (!table->Locate("idNo", idNo)) return false;
   // The memo and the reading of its start are one write.
   Transaction transaction(m1db_);
   table->Edit();
@@ -271,6 +274,7 @@ void DataModule::WriteMemo(std::int64_t idNo, const std::string& text) {
   table->Post();
   ReadEntryAgain(m1db_, idNo);
   transaction.Commit();
+  return true;
 }
 
 bool DataModule::LoadDefinitions() {

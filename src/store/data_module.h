@@ -14,6 +14,7 @@
 #include "store/choice_lists.h"
 #include "store/definitions.h"
 #include "store/engine.h"
+#include "store/reading_table.h"
 
 namespace tesma {
 
@@ -32,6 +33,9 @@ extern const char* const kCreateTimelineIndex;
 extern const char* const kCreateTrashIndex;
 extern const char* const kCreateMarkedIndex;
 extern const char* const kCreateSelectTable;
+// Which entry each imported calendar event became, so that importing it again updates that entry.
+inline constexpr char kIcalUidTable[] = "IcalUidTable";
+extern const char* const kCreateIcalUidTable;
 
 // The wider SelectTable column that holds the password digest; SelectStr of the password row then holds
 // kPasswordMarker, so every reader still sees that a password is set.
@@ -75,6 +79,8 @@ class DataModule {
   // The table cursors on m1db and m2db.
   TableCursor& Table() { return table1_; }
   TableCursor& Table2() { return table2_; }
+  // Whether the readings of m1db's data set follow its entries' texts.
+  ReadingWatch& Readings() { return readings_; }
 
   const std::string& CurrentDataName() const { return currentDataName_; }
   void SetCurrentDataName(std::string name) { currentDataName_ = std::move(name); }
@@ -100,7 +106,8 @@ class DataModule {
   // The highest value of column among the rows of selectText; 0 when there is none.
   std::int64_t MaxValueOf(std::string_view selectText, std::string_view column, const Params& params = {});
   std::string ReadMemo(std::int64_t idNo);
-  void WriteMemo(std::int64_t idNo, const std::string& text);
+  // Writes the memo of entry idNo and the reading of its start; false when there is no such entry.
+  bool WriteMemo(std::int64_t idNo, const std::string& text);
   // "データ <name> がエラーです。" + CR LF + message in a box, and an "エラー" entry in errorLog.txt.
   void ReportDatabaseError(const std::string& engineMessage);
   void AppendErrorLog(std::string_view label, std::string_view message);
@@ -134,7 +141,9 @@ class DataModule {
   void ForgetStartupPassword();
 
   // ---- checks and repair ----
-  // Checks both tables of folder/name; logs "ベリファイ" and returns false when a table cannot be read.
+  // Checks the tables of folder/name (YoteiTable, SelectTable, and IcalUidTable when there is one; the
+  // readings are never a reason to refuse it); logs "ベリファイ" and returns false when a table cannot
+  // be read.
   // Problems the check lists in a table that still reads are logged, the user is told once per data
   // set and run to run メンテナンス, and the check passes. Leaves m1db pointed at that folder and the
   // table cursor open on its SelectTable.
@@ -144,12 +153,19 @@ class DataModule {
   // logged. A table that cannot be read is never made again over its file, and the view says so
   // instead of showing an empty data set, until a repair, a restore or a switch.
   void CheckOpenedDataSet();
+  // The readings' part of that check, for a data set switched to (its own tables passed the switch's
+  // check): a damaged YomiTable.dat is dropped, the user told, and the next search by reading takes the
+  // readings again.
+  void CheckOpenedReadings();
   // The tables of the current data set that could not be read when it opened.
   bool TableUnreadable(std::string_view table) const;
+  // Whether YoteiTable or SelectTable could not be read when the data set opened.
+  bool EntriesUnreadable() const;
   // What the view says in place of an empty list while a table cannot be read; empty otherwise.
   std::string UnreadableNotice() const;
-  // Rebuilds both tables of the current data set from every row that reads and shows
-  // "データを修復しました。" with the rows saved and lost. Throws TesmaError.
+  // Rebuilds the tables of the current data set (YoteiTable, SelectTable, and IcalUidTable when there is
+  // one) from every row that reads, drops a damaged YomiTable.dat, and shows "データを修復しました。"
+  // with the rows saved and lost. Throws TesmaError.
   void RepairDataSet();
 
   // ---- data sets ----
@@ -198,6 +214,12 @@ class DataModule {
   // While a check runs its engine errors are its result, logged as its own entry.
   bool checking_ = false;
   void LogEngineError(const std::string& text);
+  // Drops the current data set's YomiTable.dat when its check finds it damaged; returns the user's
+  // words for it (empty when it is sound or absent), adds what was found to log, and tells whether the
+  // file is gone.
+  std::string DropDamagedReadings(bool quick, std::string& log, bool& dropped);
+  // Last, so that it keeps the readings' state while m1db still holds the files.
+  ReadingWatch readings_{m1db_};
 };
 
 }  // namespace tesma

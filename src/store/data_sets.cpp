@@ -154,6 +154,7 @@ DataSetSettings DataModule::SwitchDataSet(const std::string& name) {
     m1db_.PointAt(DataFolder());
     throw;
   }
+  CheckOpenedReadings();
   LoadDefinitions();
   LoadChoiceLists();
   return settings;

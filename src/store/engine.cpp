@@ -242,18 +242,34 @@ void Connection::PointAt(const std::filesystem::path& folder) {
   folder_ = folder;
 }
 
+void Connection::RunHook(const std::function<void()>& hook) {
+  if (!hook) return;
+  QuietErrors quiet(*this);
+  try {
+    hook();
+  } catch (const std::exception&) {
+  }
+}
+
 void Connection::Disconnect() {
+  if (db_ && transactionDepth_ == 0) RunHook(closing_);
   for (TableCursor* cursor : cursors_) cursor->Detached();
   ClearStatementCache();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   attached_.clear();
+  attachSerial_.clear();
   refused_.clear();
   transactionDepth_ = 0;
 }
 
 std::filesystem::path Connection::TableFile(std::string_view table) const {
   return folder_ / (std::string(table) + ".dat");
+}
+
+std::uint64_t Connection::AttachSerial(std::string_view table) const {
+  auto it = attachSerial_.find(Lower(table));
+  return it == attachSerial_.end() ? 0 : it->second;
 }
 
 bool Connection::TableExists(std::string_view table) const {
@@ -299,6 +315,7 @@ void Connection::Open() {
     Disconnect();
     throw;
   }
+  RunHook(opened_);
 }
 
 void Connection::AttachExisting() {
@@ -338,6 +355,7 @@ void Connection::Attach(const std::string& table, bool mayCreate) {
   Bind(attach, file);
   RunPrepared(attach);
   attached_[Lower(table)] = {table, schema};
+  attachSerial_[Lower(table)] = ++attachCount_;
   // The file's own state is read lazily; a damaged file reports itself when it is used, and does not
   // keep the other tables from opening.
   QuietErrors quiet(*this);
@@ -360,6 +378,7 @@ void Connection::Detach(const std::string& table) {
   ClearStatementCache();
   std::string schema = it->second.second;
   attached_.erase(it);
+  attachSerial_.erase(Lower(table));
   RunPrepared(Prepare("DETACH DATABASE " + Quote(schema), false));
 }
 

@@ -136,6 +136,13 @@ class Connection {
   // when MeCab is missing, and entries are then written without them.
   void SetReadingSource(ReadingSource* source) { readingSource_ = source; }
   ReadingSource* GetReadingSource() const { return readingSource_; }
+  // Called when the connection has opened its files, and before it closes them while no transaction is
+  // open (each may run statements; their engine errors reach no log, and an error they throw is
+  // dropped). For state kept with the files that must follow what this connection wrote.
+  void SetOpenHooks(std::function<void()> opened, std::function<void()> closing) {
+    opened_ = std::move(opened);
+    closing_ = std::move(closing);
+  }
   // Disconnects and sets the folder; the connection opens on first use.
   void PointAt(const std::filesystem::path& folder);
   // Closes the open cursors, rolls back an open transaction and closes the files.
@@ -146,6 +153,9 @@ class Connection {
   std::filesystem::path TableFile(std::string_view table) const;
   // A table exists when its file exists.
   bool TableExists(std::string_view table) const;
+  // A number that changes whenever the table's file is attached anew (0 while it is not attached), so
+  // that what the engine says of one attachment is not taken for another.
+  std::uint64_t AttachSerial(std::string_view table) const;
 
   // Runs one statement; returns the number of rows it changed. CREATE TABLE / CREATE INDEX on a stored
   // table are routed to the table's own file. Throws TesmaError with the engine's message.
@@ -237,6 +247,12 @@ class Connection {
   int quiet_ = 0;
   friend class QuietErrors;
   ReadingSource* readingSource_ = nullptr;
+  std::function<void()> opened_;
+  std::function<void()> closing_;
+  void RunHook(const std::function<void()>& hook);
+  // lower-case table name -> the serial of its attachment
+  std::map<std::string, std::uint64_t> attachSerial_;
+  std::uint64_t attachCount_ = 0;
 };
 
 // Commits when asked; rolls back when left without a commit (an error thrown in a loop of writes).

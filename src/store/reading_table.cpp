@@ -1,11 +1,18 @@
 #include "store/reading_table.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <fstream>
+#include <utility>
 
 #include "common/mecab_reading.h"
 #include "common/sjis.h"
+#include "common/tesma_error.h"
 #include "common/text.h"
+#include "store/data_module.h"
 #include "store/engine.h"
 
 namespace tesma {
@@ -36,11 +43,25 @@ std::string_view CellText(const Rows& rows, int row, int column, std::string& sc
   return scratch;
 }
 
+std::string_view CellText(const StatementRow& row, int column, std::string& scratch) {
+  if (row.IsNullAt(column)) return {};
+  const std::string_view text = row.TextAt(column);
+  if (!text.empty()) return text;
+  scratch = VariantText(row.At(column), "");
+  return scratch;
+}
+
 // The texts from column first on of a result row; they point into the result or into scratch.
 ReadingTexts TextsAt(const Rows& rows, int row, int first, std::array<std::string, 11>& scratch) {
   ReadingTexts texts;
   for (std::size_t i = 0; i < texts.size(); ++i)
     texts[i] = CellText(rows, row, first + static_cast<int>(i), scratch[i]);
+  return texts;
+}
+
+ReadingTexts TextsAt(const StatementRow& row, int first, std::array<std::string, 11>& scratch) {
+  ReadingTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = CellText(row, first + static_cast<int>(i), scratch[i]);
   return texts;
 }
 
@@ -52,6 +73,43 @@ std::string_view MemoPart(std::string_view memo, std::string& scratch) {
     return memo;
   scratch = Cp932CutToBytes(memo, kMemoReadingBytes);
   return scratch;
+}
+
+// The table in YomiTable.dat that keeps the state of YoteiTable.dat the readings were known to follow.
+constexpr char kStampTable[] = "YomiStamp";
+
+std::string SchemaOf(Connection& connection, std::string_view table) {
+  return "\"" + connection.Resolve(table).second + "\"";
+}
+
+// The state of a table file that any program's write changes: the engine's change counter in the
+// file's header (one more for each committed write), the file's size, time and number. Empty when it
+// cannot be told, or while changes may lie in a write-ahead log beside the file.
+std::string FileState(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::error_code ec;
+  if (std::filesystem::exists(file.string() + "-wal", ec) || ec) return {};
+  std::ifstream in(file, std::ios::binary);
+  char header[32] = {};
+  if (!in.read(header, sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return {};
+  if (header[18] == 2 || header[19] == 2) return {};
+  std::uint32_t counter = 0;
+  for (int i = 24; i < 28; ++i) counter = counter << 8 | static_cast<unsigned char>(header[i]);
+  return std::to_string(counter) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino);
+}
+
+bool HasStampTable(Connection& connection, const std::string& schema) {
+  const Rows rows = connection.Select("SELECT count(*) FROM " + schema + ".sqlite_schema WHERE type='table' AND name=?",
+                                      {std::string(kStampTable)});
+  return VariantInt(rows.At(0, 0), 0) > 0;
+}
+
+// The state kept in YomiTable.dat; empty when none is.
+std::string KeptState(Connection& connection, const std::string& schema) {
+  const Rows kept = connection.Select("SELECT YoteiState FROM " + schema + "." + kStampTable + " WHERE StampId=1");
+  return kept.RowCount() == 1 ? VariantText(kept.At(0, 0), "") : std::string();
 }
 
 void WriteReadings(Connection& connection, ReadingSource& source, std::int64_t idNo, const ReadingTexts& texts) {
@@ -135,14 +193,14 @@ std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, Reading
     for (int r = 0; r < rows.RowCount(); ++r) ids.push_back(VariantInt(rows.At(r, 0), 0));
     return ids;
   }
-  const Rows rows = connection.Select(std::string("SELECT t.idNo,y.SourceKey,") + kTextColumns +
-                                      " FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo ORDER BY t.idNo");
+  // Every entry's texts: read where the engine holds them rather than copied as one result.
   std::array<std::string, 11> scratch;
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    const std::int64_t id = VariantInt(rows.At(r, 0), 0);
-    if (rows.IsNullAt(r, 1) || VariantInt(rows.At(r, 1), 0) != ReadingKeyOf(TextsAt(rows, r, 2, scratch)))
-      ids.push_back(id);
-  }
+  connection.ForEachRow(std::string("SELECT t.idNo,y.SourceKey,") + kTextColumns +
+                            " FROM YoteiTable t LEFT JOIN YomiTable y ON y.YomiId=t.idNo ORDER BY t.idNo",
+                        {}, [&](const StatementRow& row) {
+                          if (row.IsNullAt(1) || VariantInt(row.At(1), 0) != ReadingKeyOf(TextsAt(row, 2, scratch)))
+                            ids.push_back(VariantInt(row.At(0), 0));
+                        });
   return ids;
 }
 
@@ -168,6 +226,91 @@ std::size_t FillReadings(Connection& connection, ReadingSource& source, const st
     if (progress && !progress(from + n, ids.size())) break;
   }
   return done;
+}
+
+ReadingWatch::ReadingWatch(Connection& connection) : connection_(connection) {
+  connection_.SetOpenHooks([this] { Opened(); },
+                           [this] {
+                             // What the engine said belongs to the files it closes.
+                             const std::optional<Seen> following = std::exchange(following_, std::nullopt);
+                             comparing_.reset();
+                             if (following) Keep(*following);
+                           });
+  if (connection_.Connected()) Opened();
+}
+
+ReadingWatch::~ReadingWatch() {
+  // Closing runs the hook, which keeps the state with the engine's errors kept from the log.
+  connection_.Disconnect();
+  connection_.SetOpenHooks({}, {});
+}
+
+std::optional<ReadingWatch::Seen> ReadingWatch::Now() {
+  if (!connection_.GetReadingSource() || !connection_.TableExists(kYoteiTable)) return std::nullopt;
+  const std::string schema = SchemaOf(connection_, kYoteiTable);
+  const std::uint64_t attachment = connection_.AttachSerial(kYoteiTable);
+  if (attachment == 0) return std::nullopt;
+  const Rows rows = connection_.Select("PRAGMA " + schema + ".data_version");
+  struct stat st {};
+  if (::stat(connection_.TableFile(kYoteiTable).c_str(), &st) != 0) return std::nullopt;
+  return Seen{attachment, VariantInt(rows.At(0, 0), 0), static_cast<std::uint64_t>(st.st_dev),
+              static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void ReadingWatch::Opened() {
+  following_.reset();
+  comparing_.reset();
+  if (!connection_.GetReadingSource() || !connection_.TableExists(kYomiTable)) return;
+  // In one transaction YoteiTable.dat stays read-locked: no program commits to it between what the
+  // engine says of it and the state read from the file.
+  Transaction reading(connection_);
+  const std::optional<Seen> seen = Now();
+  if (!seen) return;
+  const std::string yomi = SchemaOf(connection_, kYomiTable);
+  if (!HasStampTable(connection_, yomi)) return;
+  const std::string state = FileState(connection_.TableFile(kYoteiTable));
+  if (!state.empty() && KeptState(connection_, yomi) == state) following_ = seen;
+  reading.Commit();
+}
+
+void ReadingWatch::Keep(const Seen& following) {
+  if (!connection_.TableExists(kYomiTable)) return;
+  Transaction writing(connection_);
+  if (Now() != following) return;
+  const std::string state = FileState(connection_.TableFile(kYoteiTable));
+  if (state.empty()) return;
+  const std::string yomi = SchemaOf(connection_, kYomiTable);
+  if (!HasStampTable(connection_, yomi)) {
+    connection_.Execute("CREATE TABLE " + yomi + "." + kStampTable + " (StampId INTEGER PRIMARY KEY, YoteiState TEXT)");
+  } else if (KeptState(connection_, yomi) == state) {
+    // Nothing wrote the entries since: YomiTable.dat is left as it is.
+    return;
+  }
+  connection_.Execute("INSERT OR REPLACE INTO " + yomi + "." + kStampTable + " (StampId,YoteiState) VALUES (1,?)",
+                      {state});
+  writing.Commit();
+}
+
+bool ReadingWatch::NeedsComparison() {
+  comparing_.reset();
+  const std::optional<Seen> seen = Now();
+  if (seen && seen == following_) return false;
+  following_.reset();
+  comparing_ = seen;
+  return true;
+}
+
+void ReadingWatch::Compared() {
+  const std::optional<Seen> seen = Now();
+  if (comparing_ && seen == comparing_) {
+    following_ = seen;
+    // A state that cannot be kept only means that the next run compares again.
+    try {
+      Keep(*seen);
+    } catch (const TesmaError&) {
+    }
+  }
+  comparing_.reset();
 }
 
 }  // namespace tesma

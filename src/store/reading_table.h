@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,51 @@ std::vector<std::int64_t> EntriesWithoutReadings(Connection& connection, Reading
 // is written stays). Returns how many entries got readings. Throws TesmaError.
 std::size_t FillReadings(Connection& connection, ReadingSource& source, const std::vector<std::int64_t>& ids,
                          const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
+
+// Whether the readings are known to follow the entries' texts, so that the first search by reading of
+// a run need not compare every entry's texts with those its readings were taken from. When the
+// readings are known to follow, the state of YoteiTable.dat (its change counter, size, time and file
+// number) is kept beside them in YomiTable.dat as the connection closes; a later opening that finds
+// the file in that state knows that nothing else wrote it since. While the connection is open, a
+// write of another connection or program is seen by the engine's data version of the file. Entries
+// written while the connection has no reading source lose their readings' truth: nothing is then
+// kept, and the next search compares.
+class ReadingWatch {
+ public:
+  // Takes the connection's open hooks.
+  explicit ReadingWatch(Connection& connection);
+  // Keeps the state when the readings follow, and gives the hooks back.
+  ~ReadingWatch();
+  ReadingWatch(const ReadingWatch&) = delete;
+  ReadingWatch& operator=(const ReadingWatch&) = delete;
+
+  // Whether every entry's texts must be compared with its readings before a search by reading
+  // (ReadingCheck::Compared); otherwise looking for entries without readings is enough.
+  bool NeedsComparison();
+  // Every entry was compared since NeedsComparison and read again where it differed: the readings
+  // follow the texts, and the state is kept at once.
+  void Compared();
+
+ private:
+  // What the engine says of YoteiTable's file on this connection (the attachment and the data version),
+  // and which file its name stands for: a file put in its place is none the engine has seen.
+  struct Seen {
+    std::uint64_t attachment = 0;
+    std::int64_t version = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  std::optional<Seen> Now();
+  void Opened();
+  // Keeps the state of YoteiTable.dat when the engine still says of it what it said when the readings
+  // were known to follow.
+  void Keep(const Seen& following);
+
+  Connection& connection_;
+  // Since when the readings are known to follow the texts, and when a comparison began.
+  std::optional<Seen> following_;
+  std::optional<Seen> comparing_;
+};
 
 }  // namespace tesma

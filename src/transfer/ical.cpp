@@ -22,10 +22,6 @@
 
 namespace tesma {
 
-const char* const kCreateIcalUidTable =
-    "CREATE TABLE IF NOT EXISTS \"IcalUidTable\" (\"uid\" TEXT NOT NULL,\"recurrence\" TEXT NOT NULL,"
-    "\"idNo\" INTEGER NOT NULL,PRIMARY KEY (\"uid\",\"recurrence\"))";
-
 namespace {
 
 constexpr char kListParameter[] = "X-TESMA2-LIST";

@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "store/choice_lists.h"
+#include "store/data_module.h"
 #include "store/definitions.h"
 #include "store/entry_record.h"
 
 namespace tesma {
 
 class Connection;
-
-inline constexpr char kIcalUidTable[] = "IcalUidTable";
-extern const char* const kCreateIcalUidTable;
 
 // The most occurrences one import takes.
 inline constexpr std::size_t kIcalMaxOccurrences = 10000;

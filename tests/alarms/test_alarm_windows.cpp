@@ -97,6 +97,23 @@ TEST_F(AlarmWindowTest, SimpleAlarmTimeChecksAndTheAlarmWritten) {
   EXPECT_TRUE(app_.session.mainKeysActive);
 }
 
+TEST_F(AlarmWindowTest, TheCurrentDateAndTimeIsShownWholeAtEveryTextSize) {
+  MakeDataSet("仕事");
+  clock_.Set(FromLocal(2005, 12, 31, 23, 59));
+  for (const char* zoom : {"1", "4"}) {
+    SCOPED_TRACE(zoom);
+    Setting(haset::kZoomLevel, zoom);
+    Start();
+    OnWindow<TKantanArarmF>([&](TKantanArarmF& w) {
+      QLineEdit* now = w.Edit1();
+      EXPECT_EQ(now->text().toStdString(), "2005年12月31日23時59分");
+      EXPECT_GE(now->contentsRect().width(), now->fontMetrics().horizontalAdvance(now->text()));
+      QTest::keyClick(w.Edit2(), Qt::Key_Escape);
+    });
+    Menu("Ararm2");
+  }
+}
+
 TEST_F(AlarmWindowTest, WithoutWaveFilesTheSoundOnlyKindIsRefusedAndTheOthersStoreTheNoFileItem) {
   std::filesystem::remove_all(paths_.WaveFolder());
   MakeDataSet("仕事");

@@ -2,8 +2,11 @@
 // conditions find which entries, and that the readings follow every change of an entry.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -156,6 +159,171 @@ TEST_F(ReadingSearchTest, EntriesWrittenElsewhereAreReadOnFirstUse) {
   EXPECT_EQ(StoredReading(other), "カイギシツ");
   EXPECT_EQ(StoredReading(imported), "ハイシャ");
   EXPECT_EQ(StoredReading(old), "<none>");  // the reading of an entry that is gone is dropped
+}
+
+// What the conditions window does before a search by reading: the texts compared only when the watch
+// asks for it, the readings taken again, and the watch told.
+std::vector<std::int64_t> PrepareSearch(DataModule& store, ReadingSource& mecab) {
+  const bool compare = store.Readings().NeedsComparison();
+  const std::vector<std::int64_t> ids =
+      EntriesWithoutReadings(store.M1db(), compare ? ReadingCheck::Compared : ReadingCheck::Missing);
+  FillReadings(store.M1db(), mecab, ids);
+  if (compare) store.Readings().Compared();
+  return ids;
+}
+
+// Another program's statement on a table file of the data set, as the sqlite3 tool runs it.
+void RunElsewhere(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
+
+TEST_F(ReadingSearchTest, AStartComparesEveryEntryOnlyWhenAnotherProgramMayHaveWrittenTheTexts) {
+  struct Case {
+    const char* name;
+    // Changes the data set, whose readings follow its texts, between two searches; its entries are
+    // 会議, 打ち合わせ and 歯医者 (ids 1, 2, 3).
+    std::function<void()> change;
+    bool compares;
+    std::vector<std::int64_t> readAgain;
+  };
+  const auto yotei = [&] { return DataFolder(store.CurrentDataName()) / "YoteiTable.dat"; };
+  const auto restart = [&] { store.M1db().Disconnect(); };
+  const Case cases[] = {
+      {"a restart", restart, false, {}},
+      {"the program's own corrections and additions",
+       [&] {
+         ItiranType e = Entry("会議室");
+         e.idNo = 1;
+         Post(e);
+         store.WriteMemo(2, "本社");
+         Post(Entry("定例"));
+         restart();
+       },
+       false,
+       {}},
+      {"koumoku3 changed by another program between runs",
+       [&] {
+         restart();
+         RunElsewhere(yotei(), "UPDATE YoteiTable SET koumoku3='本社会議室' WHERE idNo=2");
+       },
+       true,
+       {2}},
+      {"koumoku3 changed by another program while the program runs",
+       [&] { RunElsewhere(yotei(), "UPDATE YoteiTable SET koumoku3='本社会議室' WHERE idNo=2"); },
+       true,
+       {2}},
+      {"an entry added by another program",
+       [&] {
+         restart();
+         RunElsewhere(yotei(), "INSERT INTO YoteiTable (timeline,koumoku1) VALUES (20261219,'定例')");
+       },
+       true,
+       {4}},
+      {"an entry deleted by another program and its number given to another",
+       [&] {
+         restart();
+         RunElsewhere(yotei(), "DELETE FROM YoteiTable WHERE idNo=3");
+         RunElsewhere(yotei(), "INSERT INTO YoteiTable (idNo,timeline,koumoku1) VALUES (3,20261219,'定例')");
+       },
+       true,
+       {3}},
+      {"an entry deleted by another program",
+       [&] {
+         restart();
+         RunElsewhere(yotei(), "DELETE FROM YoteiTable WHERE idNo=3");
+       },
+       true,
+       {}},
+      {"YoteiTable.dat restored from a backup, its time kept, while YomiTable.dat stayed",
+       [&] {
+         restart();
+         const auto backup = program / "YoteiTable.dabackup";
+         std::filesystem::copy_file(yotei(), backup);
+         const auto time = std::filesystem::last_write_time(yotei());
+         ItiranType e = Entry("会議室");
+         e.idNo = 1;
+         Post(e);
+         restart();
+         std::filesystem::copy_file(backup, yotei(), std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::last_write_time(yotei(), time);
+       },
+       true,
+       {1}},
+      {"YoteiTable.dat put in place from a backup while the program runs",
+       [&] {
+         restart();
+         const auto backup = program / "YoteiTable.dat.backup";
+         std::filesystem::copy_file(yotei(), backup);
+         ItiranType e = Entry("会議室");
+         e.idNo = 1;
+         Post(e);
+         std::filesystem::rename(backup, yotei());
+         restart();
+       },
+       true,
+       {1}},
+      {"entries corrected while MeCab was missing",
+       [&] {
+         restart();
+         store.M1db().SetReadingSource(nullptr);
+         ItiranType e = Entry("会議室");
+         e.idNo = 1;
+         Post(e);
+         restart();
+         store.M1db().SetReadingSource(mecab.get());
+       },
+       true,
+       {1}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDataSet("set" + std::to_string(++n));
+    CreateReadingTableIfMissing(store.M1db());
+    store.M1db().SetReadingSource(mecab.get());
+    for (const char* text : {"会議", "打ち合わせ", "歯医者"}) Post(Entry(text));
+    // The first search of a data set compares; its readings then follow the texts.
+    EXPECT_TRUE(store.Readings().NeedsComparison());
+    EXPECT_TRUE(PrepareSearch(store, *mecab).empty());
+    EXPECT_FALSE(store.Readings().NeedsComparison());
+
+    c.change();
+    EXPECT_EQ(store.Readings().NeedsComparison(), c.compares);
+    EXPECT_EQ(PrepareSearch(store, *mecab), c.readAgain);
+    EXPECT_TRUE(EntriesWithoutReadings(store.M1db()).empty());
+    // Whatever was taken again, the next start finds the readings following.
+    store.M1db().Disconnect();
+    EXPECT_FALSE(store.Readings().NeedsComparison());
+  }
+  // The last data set's corrected entry is found by its new reading.
+  EXPECT_EQ(StoredReading(1), "カイギシツ");
+  EXPECT_EQ(Find("koumoku1", "kaigishitsu"), Ids{1});
+}
+
+TEST_F(ReadingSearchTest, TheStateTheReadingsFollowIsKeptWhenTheProgramEnds) {
+  CreateReadingTableIfMissing(store.M1db());
+  store.M1db().SetReadingSource(mecab.get());
+  Post(Entry("会議"));
+  store.M1db().Disconnect();
+  {
+    DataModule run(paths, dialogs, clock, PasswordCost::Minimum());
+    run.SetCurrentDataName("仕事");
+    run.OpenDataSetDatabase();
+    run.M1db().SetReadingSource(mecab.get());
+    EXPECT_TRUE(run.Readings().NeedsComparison());
+    EXPECT_TRUE(PrepareSearch(run, *mecab).empty());
+    ItiranType e = Entry("打ち合わせ");
+    e.idNo = 1;
+    ScopedTable table(run.Table(), kYoteiTable);
+    PostEntry(*table, e);
+  }
+  EXPECT_FALSE(store.Readings().NeedsComparison());
+  EXPECT_EQ(StoredReading(1), "ウチアワセ");
 }
 
 TEST_F(ReadingSearchTest, FillingStopsWhenAskedAndKeepsWhatItWrote) {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -338,6 +339,27 @@ TEST_F(ChooserTest, BoxesAndChoosersTakeTheWindowsColoursTextSizeAndFocusFrame) 
                             EXPECT_EQ(files->palette().color(QPalette::Base), BackColor(5));
                             Key(Qt::Key_Escape);
                           });
+}
+
+TEST_F(ChooserTest, ABoxAtTheLargestTextSizeStaysOnTheScreenWithItsButtons) {
+  SharedWindowState state;
+  Boxes().FollowWindowState(state);
+  for (int zoom : {4, 8}) {
+    SCOPED_TRACE(zoom);
+    state.display.zoomLevel = zoom;
+    WhileShown<QMessageBox>([&] { return Boxes().YesNo("週間、月間、年間表示の時は追加が出来ませんがよろしいですか"); },
+                            [&](QMessageBox& box) {
+                              const QRect screen = box.screen()->availableGeometry();
+                              EXPECT_LE(box.frameGeometry().height(), screen.height());
+                              EXPECT_LE(box.frameGeometry().width(), screen.width());
+                              // Made smaller only as far as it must.
+                              if (zoom == 4) {
+                                EXPECT_EQ(box.font().pointSize(), FontSize(4));
+                              }
+                              EXPECT_GT(box.font().pointSize(), FontSize(1));
+                              Key(Qt::Key_N);
+                            });
+  }
 }
 
 TEST_F(ChooserTest, CancelledFolderChooserLeavesThePath) {

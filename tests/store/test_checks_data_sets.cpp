@@ -9,6 +9,7 @@
 #include "common/tesma_error.h"
 #include "common/text_file.h"
 #include "store/error_log.h"
+#include "store/reading_table.h"
 #include "store_fixture.h"
 
 namespace tesma {
@@ -191,6 +192,153 @@ TEST_F(ChecksTest, ADamagedTableIsToldOnceWhenTheDataSetOpensNeverMadeAnewAndRep
     const int saved = store.CountRows("SELECT * FROM YoteiTable");
     EXPECT_NE(said.find("予定: " + std::to_string(saved) + "件を保存しました。"), std::string::npos) << said;
     EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
+  }
+}
+
+// Three kinds of damage to a table file: no database at all, cut short, and one leaf page of the table
+// overwritten.
+struct Damage {
+  const char* name;
+  std::function<void(const std::filesystem::path&, const std::string&)> apply;
+};
+const Damage kDamages[] = {
+    {"random bytes",
+     [](const std::filesystem::path& file, const std::string&) {
+       std::string bytes(40000, '\0');
+       unsigned x = 7;
+       for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+       WriteBytes(file, bytes);
+     }},
+    {"cut short", [](const std::filesystem::path& file,
+                     const std::string&) { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); }},
+    {"one page overwritten",
+     [](const std::filesystem::path& file, const std::string& table) {
+       OverwritePage(file, PageOf(file, "name='" + table + "' AND pagetype='leaf'", 2), '\x5a');
+     }},
+};
+
+const char kRepairWords[] =
+    "\r\n「環境設定」の「バックアップ・復元・データ整理」にある「メンテナンス」で読める行を残して"
+    "作り直すか、「復元」でバックアップから戻してください。詳しくは errorLog.txt に記録しました。";
+
+TEST_F(ChecksTest, ADamagedReadingTableIsDroppedWhereverTheDataSetIsCheckedAndNeverRefusesIt) {
+  enum class Way { Opening, Switching, Repairing };
+  const char kDropped[] =
+      "データ 仕事 の YomiTable.dat が壊れていたので削除しました。読みは次に読みで探すときに作り直します。";
+  for (const Damage& damage : kDamages) {
+    for (Way way : {Way::Opening, Way::Switching, Way::Repairing}) {
+      SCOPED_TRACE(std::string(damage.name) + " " + std::to_string(static_cast<int>(way)));
+      store.M1db().Disconnect();
+      std::filesystem::remove_all(program / "dat");
+      std::filesystem::remove(paths.ErrorLog());
+      dialogs.shown.clear();
+      MakeDataSet("仕事", 1000);
+      CreateReadingTableIfMissing(store.M1db());
+      {
+        Transaction transaction(store.M1db());
+        store.M1db().Execute(
+            "INSERT INTO YomiTable (YomiId,SourceKey,Yomi1,YomiMemo) SELECT idNo,0,koumoku1,Memo FROM "
+            "YoteiTable");
+        transaction.Commit();
+      }
+      if (way == Way::Switching) MakeDataSet("私用");
+      store.M1db().Disconnect();
+      const auto file = DataFolder("仕事") / "YomiTable.dat";
+      damage.apply(file, "YomiTable");
+
+      std::string told = kDropped;
+      if (way == Way::Opening) {
+        store.OpenDataSetDatabase();
+        store.CreateTablesIfMissing();
+        store.MigrateDataSet();
+      } else if (way == Way::Switching) {
+        ASSERT_TRUE(store.CheckSwitchTarget("仕事"));
+        store.SwitchDataSet("仕事");
+      } else {
+        store.RepairDataSet();
+        told =
+            "データを修復しました。\r\n予定: 1000件を保存しました。\r\n選択項目: 0件を保存しました。\r\n"
+            "読み: 壊れていたので削除しました。次に読みで探すときに作り直します。";
+      }
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_EQ(dialogs.shown[0].text, told);
+      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_EQ(store.UnreadableNotice(), "");
+      const std::string log = LogText(paths.ErrorLog());
+      EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
+      // The entries are all there, and the next search by reading takes every reading again.
+      EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 1000);
+      EXPECT_EQ(EntriesWithoutReadings(store.M1db()).size(), 1000u);
+      EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), "仕事"));
+    }
+  }
+}
+
+TEST_F(ChecksTest, ADamagedCalendarTableIsToldOnceKeptAndRepairedWithTheOthersWhileTheEntriesStayInView) {
+  int n = 0;
+  for (const Damage& damage : kDamages) {
+    for (const bool switching : {false, true}) {
+      SCOPED_TRACE(std::string(damage.name) + (switching ? " switching" : " opening"));
+      // A data set of its own each time: the user is told of each one once a run.
+      const std::string name = "仕事" + std::to_string(++n);
+      store.M1db().Disconnect();
+      std::filesystem::remove_all(program / "dat");
+      std::filesystem::remove(paths.ErrorLog());
+      dialogs.shown.clear();
+      MakeDataSet(name, 1000);
+      store.M1db().Execute(kCreateIcalUidTable);
+      {
+        Transaction transaction(store.M1db());
+        store.M1db().Execute(
+            "INSERT INTO IcalUidTable (uid,recurrence,idNo) SELECT 'event-' || idNo || "
+            "'-0123456789abcdef@calendar.example.com','',idNo FROM YoteiTable");
+        transaction.Commit();
+      }
+      if (switching) MakeDataSet("私用");
+      store.M1db().Disconnect();
+      const auto file = DataFolder(name) / "IcalUidTable.dat";
+      damage.apply(file, "IcalUidTable");
+      const std::string damaged = ReadBytes(file);
+
+      if (switching) {
+        ASSERT_TRUE(store.CheckSwitchTarget(name));
+        store.SwitchDataSet(name);
+      } else {
+        // What the start-up does with the store.
+        store.OpenDataSetDatabase();
+        store.CreateTablesIfMissing();
+        store.MigrateDataSet();
+        store.LoadChoiceLists();
+      }
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_EQ(dialogs.shown[0].text,
+                "データ " + name + " の IcalUidTable.dat が壊れていて読めません。" + kRepairWords);
+      EXPECT_EQ(store.UnreadableNotice(), "");
+      EXPECT_EQ(store.CountRows("SELECT * FROM YoteiTable"), 1000);
+      EXPECT_TRUE(ReadBytes(file) == damaged);
+      const std::string log = LogText(paths.ErrorLog());
+      EXPECT_EQ(log.rfind("ベリファイ 2024/05/06 09:07\r\n" + file.string() + ":\r\n", 0), 0u) << log;
+      // A backup's check passes and does not tell again.
+      EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), name));
+      EXPECT_EQ(dialogs.shown.size(), 1u);
+
+      dialogs.shown.clear();
+      store.RepairDataSet();
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      const std::string& said = dialogs.shown[0].text;
+      const int saved = store.CountRows("SELECT * FROM IcalUidTable");
+      EXPECT_EQ(said.rfind("データを修復しました。\r\n予定: 1000件を保存しました。\r\n選択項目: 0件を保存しました。\r\n"
+                           "取り込んだ予定の対応: " +
+                               std::to_string(saved) + "件を保存しました。",
+                           0),
+                0u)
+          << said;
+      EXPECT_LT(saved, 1000);
+      EXPECT_NE(said.find("バックアップがあれば「復元」で戻すこともできます。"), std::string::npos) << said;
+      dialogs.shown.clear();
+      EXPECT_EQ(store.M1db().CheckTable(kIcalUidTable), "");
+      EXPECT_TRUE(store.CheckDataSet(paths.DataRoot(), name));
+    }
   }
 }
 

@@ -380,5 +380,23 @@ TEST_F(IcalTest, AFailedImportLeavesNothingBehind) {
   EXPECT_EQ(ChoiceRows(1), std::vector<std::string>{"1:私用"});
 }
 
+TEST_F(IcalTest, AnImportIntoADataSetWhoseCalendarTableIsDamagedAddsNothingAndKeepsTheFile) {
+  LocalZone tokyo("Asia/Tokyo");
+  const std::string text = test::ReadBytes(test::Fixture("mail_calendar.ics"));
+  ImportIcal(store.M1db(), ReadIcal(text, 20250101, 20250131).occurrences, Fields(), "元");
+  ASSERT_EQ(EntryCount(), 6);
+  const std::filesystem::path file = store.M1db().TableFile(kIcalUidTable);
+  const std::string whole = test::ReadBytes(file);
+  // No database at all, and one cut short after its header.
+  for (const std::string& damaged : {std::string(9000, '\x5a'), whole.substr(0, 1500)}) {
+    store.M1db().Disconnect();
+    test::WriteBytes(file, damaged);
+    // Taken as new events, the occurrences would all be added a second time.
+    EXPECT_THROW(ImportIcal(store.M1db(), ReadIcal(text, 20250101, 20250131).occurrences, Fields(), "元"), TesmaError);
+    EXPECT_EQ(EntryCount(), 6);
+    EXPECT_TRUE(test::ReadBytes(file) == damaged);
+  }
+}
+
 }  // namespace
 }  // namespace tesma

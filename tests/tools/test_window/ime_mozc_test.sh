@@ -129,8 +129,15 @@ await() {
   return 1
 }
 await 0 '^PRIMARY' || fail "the test window said nothing on opening"
-sleep 1
-fcitx5-remote -o || true  # open already for every field; this only makes sure
+# On a loaded machine the window's input context may reach fcitx5 well after the window said its
+# first words; keys typed before it would go to the field as plain letters.
+for _ in $(seq 100); do
+  fcitx5-remote -o 2>/dev/null || true  # open already for every field; this only makes sure
+  [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && break
+  sleep 0.2
+done
+[ "$(fcitx5-remote 2>/dev/null)" = 2 ] || { cat "$work/fcitx5.txt"; fail "the input method never became active in the field"; }
+sleep 0.5
 mark=$(lines)
 xdotool type --delay 120 "kaigi"
 sleep 1.5  # time for anything that would be said
