@@ -3,14 +3,17 @@
 // entries lie in random date order over the ten years 2015-2024 (one in fifty in the trash), as in
 // scripts/startup_time. Each refresh is timed without painting (the model's share) and, for the month
 // view, to the screen done (the grid grabbed); bench_painted paints the year. The memory benchmark
-// reports the peak resident size after one year refresh and after 100 page steps more.
+// reports the peak resident size after one year refresh and after 100 page steps more, and the engine's
+// share of it (its page caches above all).
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +90,14 @@ struct SizedWindow {
     QPixmap picture = form->Grid()->grab();
     benchmark::DoNotOptimize(picture);
   }
+
+  // The same refresh painted as on screen, into the window's own backing store, for the memory
+  // figures: a picture grabbed for each paint is the benchmark's own memory, a new pixmap of the grid's
+  // size each time that the program never makes, and which the allocator keeps in its heap once freed.
+  void RefreshOnScreen() {
+    form->DataSQLSet();
+    form->Grid()->repaint();
+  }
 };
 
 std::unique_ptr<SizedWindow> running;
@@ -125,29 +136,34 @@ double StatusMegabytes(const char* key) {
   return 0;
 }
 
+double EngineMegabytes() { return static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0); }
+
 void BM_MemoryOver100YearRefreshes(benchmark::State& state) {
   if (!Prepare(state, kYearView)) return;
   SizedWindow& w = Window();
-  double afterOne = 0, afterAll = 0, rssOne = 0, rssAll = 0;
+  double afterOne = 0, afterAll = 0, rssOne = 0, rssAll = 0, engineOne = 0, engineAll = 0;
   // The peak so far is the making of the data set; from here on it is the views'.
   std::ofstream("/proc/self/clear_refs") << "5";
   for (auto _ : state) {
-    w.Refresh();
+    w.RefreshOnScreen();
     afterOne = StatusMegabytes("VmHWM");
     rssOne = StatusMegabytes("VmRSS");
+    engineOne = EngineMegabytes();
     // As the user pages: the year before, back, and so on, each a refresh of a year of its own size.
     for (int i = 0; i < 100; ++i) {
       w.form->PageUpDownHizukeIdo(i % 2 == 0 ? -1 : 1, false);
-      QPixmap picture = w.form->Grid()->grab();
-      benchmark::DoNotOptimize(picture);
+      w.form->Grid()->repaint();
     }
     afterAll = StatusMegabytes("VmHWM");
     rssAll = StatusMegabytes("VmRSS");
+    engineAll = EngineMegabytes();
   }
   state.counters["peakMB_1"] = afterOne;
   state.counters["peakMB_100"] = afterAll;
   state.counters["rssMB_1"] = rssOne;
   state.counters["rssMB_100"] = rssAll;
+  state.counters["sqliteMB_1"] = engineOne;
+  state.counters["sqliteMB_100"] = engineAll;
 }
 BENCHMARK(BM_MemoryOver100YearRefreshes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
