@@ -20,6 +20,8 @@ namespace tesma {
 namespace {
 
 int gEntries = 100000;
+// The entries lie on the days 2015-01-01 .. 2024-12-31; the clock's today is 2020-06-15.
+constexpr std::int32_t kLastDay = 20241231;
 
 // Filled by one statement, so that a million entries take seconds, not minutes.
 void InsertSpreadEntries(TableCursor& cursor) {
@@ -95,6 +97,12 @@ void BM_DayStepPainted(benchmark::State& state) {
   if (!Prepared(state, kDayView)) return;
   PaintedBench& b = Bench();
   for (auto _ : state) {
+    // Many repetitions at the small sizes page past the last entry; empty days would be timed then.
+    if (b.form->Range().first >= kLastDay) {
+      state.PauseTiming();
+      b.form->HizukeJunpCon(TForm1::kJumpToToday);
+      state.ResumeTiming();
+    }
     QTest::keyClick(b.Grid(), Qt::Key_PageDown);
     b.Paint();
   }
@@ -115,6 +123,8 @@ BENCHMARK(BM_DayViewRepainted)->Unit(benchmark::kMillisecond);
 void BM_YearRefreshPainted(benchmark::State& state) {
   if (!Prepared(state, kYearView)) return;
   PaintedBench& b = Bench();
+  // The year of the first day shown, whatever day the day steps left the view on.
+  b.form->HizukeJunpCon(TForm1::kJumpToToday);
   for (auto _ : state) {
     b.form->DataSQLSet();
     b.Paint();
