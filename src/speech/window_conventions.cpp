@@ -560,16 +560,20 @@ void WindowConventions::ApplyDisplay(QWidget* control) const {
     ApplyColors(control, display.colorScheme);
     ApplyFontSize(control, display.zoomLevel);
   }
-  // A value the user cannot scroll through by typing is shown whole where a layout can make room:
-  // the current date and time of the alarm windows lost their year at the standard size.
-  if (auto* shown = qobject_cast<QLineEdit*>(control);
-      shown && shown->isReadOnly() && shown->parentWidget() && shown->parentWidget()->layout()) {
+  // A value the user cannot scroll through by typing is shown whole: the current date and time of the
+  // alarm windows lost their year at the standard size, the entry window's date its first digit at the
+  // larger ones. A laid-out window makes room for it; a field placed by hand only grows to the right.
+  if (auto* shown = qobject_cast<QLineEdit*>(control); shown && shown->isReadOnly() && shown->parentWidget()) {
     QStyleOptionFrame option;
     option.initFrom(shown);
     const QSize text(shown->fontMetrics().horizontalAdvance(shown->text()) + shown->fontMetrics().averageCharWidth(),
                      shown->fontMetrics().height());
     const int whole = shown->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, shown).width();
-    if (whole > shown->sizeHint().width()) shown->setMinimumWidth(whole);
+    if (shown->parentWidget()->layout()) {
+      if (whole > shown->sizeHint().width()) shown->setMinimumWidth(whole);
+    } else if (whole > shown->width()) {
+      shown->resize(whole, shown->height());
+    }
   }
   if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
       qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control) ||

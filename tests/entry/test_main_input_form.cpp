@@ -203,7 +203,10 @@ TEST_F(EntryFormTest, WidthsAndTheMemoHeightFollowTheZoomLevel) {
     app_.shared.display.zoomLevel = c.zoom;
     Run("追加", [&](TMainInputF& w) {
       EXPECT_EQ(w.EditOf("idno")->width(), c.idno);
-      EXPECT_EQ(w.EditOf("timeline")->width(), c.timeline);
+      // At least as wide as given, and wider where the date would not show whole in the program's font.
+      QLineEdit* date = w.EditOf("timeline");
+      EXPECT_GE(date->width(), c.timeline);
+      EXPECT_GE(date->contentsRect().width(), date->fontMetrics().horizontalAdvance(date->text()));
       EXPECT_EQ(w.EditOf("time1")->width(), c.time);
       EXPECT_EQ(w.ComboOf("select2")->width(), c.select);
       EXPECT_EQ(w.Memo()->height(), c.memo);
