@@ -1,16 +1,20 @@
 #include "help/help_form.h"
 
 #include <QAbstractTableModel>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableView>
+#include <algorithm>
 
 #include "common/tesma_error.h"
 #include "context/app_context.h"
 #include "context/open_window.h"
 #include "main/menu_owners.h"
+#include "speech/display_scheme.h"
 #include "speech/grid_reading.h"
 #include "speech/window_builder.h"
 #include "speech/window_conventions.h"
@@ -58,9 +62,17 @@ THelpF::THelpF(AppContext& app, HelpBook book, QWidget* parent) : QDialog(parent
   grid1_->setModel(new HelpGridModel(book_, grid1_));
   form.Grid(grid1_, {.caption = "目次", .name = "Grid1", .label = false});
   grid1_->horizontalHeader()->hide();
-  grid1_->setColumnWidth(0, kColumnWidth);
-  grid1_->setColumnWidth(1, kColumnWidth);
-  grid1_->setFixedWidth(2 * kColumnWidth + 4);
+  // The columns' width is for the standard text: they grow with the text size the user chose, so that
+  // the titles are not cut to nothing, while leaving most of the screen to the text.
+  const int zoom = app_.shared.display.zoomLevel;
+  int columnWidth = kColumnWidth * FontSize(zoom) / FontSize(1);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    columnWidth = std::min(columnWidth, screen->availableGeometry().width() / 5);
+  }
+  columnWidth = std::max(columnWidth, kColumnWidth);
+  grid1_->setColumnWidth(0, columnWidth);
+  grid1_->setColumnWidth(1, columnWidth);
+  grid1_->setFixedWidth(2 * columnWidth + 4);
   memo1_ = form.Memo({.caption = "本文", .name = "Memo1", .label = false});
   memo1_->setReadOnly(true);
   memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

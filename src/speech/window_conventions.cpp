@@ -188,6 +188,11 @@ void WindowConventions::AddList(QAbstractItemView* list, const std::string& capt
 }
 
 GridReading& WindowConventions::AddGrid(QTableView* grid, const std::string& caption, GridOptions options) {
+  // Tab leaves a grid for the next control, as in every other control; moving between cells is the
+  // arrows' work, which the grid reading speaks. Row numbers are a column of the window's own where it
+  // has them, never the table's header.
+  grid->setTabKeyNavigation(false);
+  grid->verticalHeader()->hide();
   Control& entry = Add(grid, Kind::Grid, caption, {});
   entry.grid = std::make_unique<GridReading>(grid, std::move(options));
   return *entry.grid;

@@ -1,6 +1,7 @@
 // The help viewer driven by keys: what it says at each move, what the text pane shows, and the check
 // that the help file is there.
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableView>
 
@@ -71,9 +72,34 @@ TEST_F(HelpFormTest, KeysMoveThroughChaptersAndSectionsAndReadThem) {
     Key(Qt::Key_Escape);
     // Back in the chapter column: the chapter's own text.
     EXPECT_TRUE(SaysLast("大目次　"));
+    // Tab goes to the text as Enter does, and back; it never moves the grid's cell unheard.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), v.Memo());
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), v.Grid());
+    EXPECT_EQ(v.Grid()->currentIndex().column(), 0);
+    EXPECT_FALSE(v.Grid()->verticalHeader()->isVisible()) << "the grid has no fixed column";
     Key(Qt::Key_Escape);
   });
   EXPECT_TRUE(dialogs_.ShownPrompts().empty());
+}
+
+TEST_F(HelpFormTest, TheTitleColumnsGrowWithTheTextSize) {
+  WriteHelp({"表紙", "■データの記録", "本文", "◆データの追加", "追加の説明"});
+  for (int zoom : {1, 4}) {
+    SCOPED_TRACE(zoom);
+    app_.shared.display.zoomLevel = zoom;
+    Open([&](THelpF& v) {
+      const int width = v.Grid()->columnWidth(0);
+      if (zoom == 1) {
+        EXPECT_EQ(width, 120);
+      } else {
+        EXPECT_GT(width, 120);
+        EXPECT_GE(width, v.Grid()->fontMetrics().horizontalAdvance(QStringLiteral("データの")));
+      }
+      Key(Qt::Key_Escape);
+    });
+  }
 }
 
 TEST_F(HelpFormTest, ChaptersWithoutSectionsShowTheFirstChapter) {
