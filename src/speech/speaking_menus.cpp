@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <algorithm>
 
 #include "speech/accessible_menu_item.h"
@@ -130,6 +132,20 @@ class SpeakingMenus final : public QObject {
       announcer_.SpeakLater(QString());
     });
     connect(menu, &QMenu::hovered, this, [this](QAction* action) { Highlighted(action); });
+    // A submenu closed with Escape or Left hands the keys back to its menu, on the item that opened
+    // it; the menu says nothing of its own then, so the item is said again. Once the user's choice or
+    // a click has closed every menu, the menu is gone too and nothing is said.
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+      QTimer::singleShot(0, this, [this, menu = QPointer<QMenu>(menu)] {
+        if (menu == nullptr) return;
+        for (QWidget* parent = menu->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+          auto* opener = qobject_cast<QMenu*>(parent);
+          if (opener == nullptr) continue;
+          if (opener->isVisible() && opener->activeAction() == menu->menuAction()) Highlighted(opener->activeAction());
+          return;
+        }
+      });
+    });
     for (QAction* action : menu->actions()) HookItem(action);
   }
 

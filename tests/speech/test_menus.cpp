@@ -136,10 +136,19 @@ TEST_F(MenuBarTest, AltAloneEntersTheMenuBarAndMenusSpeakAsTheUserMoves) {
   Key(Qt::Key_Down);
   EXPECT_TRUE(Says(Announced("週表示")));
 
+  // Out of the submenu, back on the item that opened it, with Escape or Left.
   Key(Qt::Key_Escape);
-  Key(Qt::Key_Escape);
-  Key(Qt::Key_Escape);
+  EXPECT_TRUE(Says(Announced("表示形式(D)")));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Says(Announced("表示形式(D) 日表示 ﾁｪｯｸ")));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(Says(Announced("表示形式(D)")));
+  // A choice in a submenu closes every menu: nothing more is said of them.
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(Says(Announced("表示形式(D) 日表示 ﾁｪｯｸ")));
+  Key(Qt::Key_Return);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(Says({}));
 }
 
 TEST_F(MenuBarTest, F10EntersTheMenuBarAndAgainLeavesIt) {
