@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/dates.h"
+#include "common/editor_text.h"
 #include "common/files.h"
 #include "common/sjis.h"
 #include "common/tesma_error.h"
@@ -182,28 +183,8 @@ icalcomponent* EventOf(const ItiranType& e, const IcalFields& fields, const Choi
 // The offset of the first byte that is no well-formed UTF-8, npos when there is none. A NUL counts as
 // such a byte: the parser would stop there.
 std::size_t BadUtf8At(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b == 0) return i;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    if (extra == 0 || i + static_cast<std::size_t>(extra) >= s.size()) return i;
-    char32_t cp = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return i;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return i;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return std::string_view::npos;
+  bool nonAscii = false;
+  return std::min(Utf8ErrorAt(s, nonAscii), s.find('\0'));
 }
 
 // The text with its folded lines joined. A writer may fold inside a character, so the bytes are checked
