@@ -115,7 +115,14 @@ fcitx_ready || { cat "$work/fcitx5.txt"; fail "fcitx5 did not start"; }
 app=$!
 started+=("$app")
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "テスト画面" | head -1)
+# Searched again until found: xdotool's search ends with an X error when another window (fcitx5's,
+# openbox's) goes away while it is looked at.
+wid=
+for _ in $(seq 150); do
+  wid=$(xdotool search --onlyvisible --name "テスト画面" 2>/dev/null | head -1) || true
+  [ -n "$wid" ] && break
+  sleep 0.2
+done
 [ -n "$wid" ] || { cat "$work/window.txt"; fail "the test window did not open"; }
 xdotool windowfocus --sync "$wid"
 lines() { if [ -e "$log" ]; then wc -l <"$log"; else echo 0; fi; }
